@@ -1,0 +1,61 @@
+// kalepo-cli: check, dump and copy a directory without the window, for scripts and backups.
+
+#include "cli/json_dump.h"
+#include "directory/directory_error.h"
+#include "directory/directory_file.h"
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr int kExitLoadOrSave = 1;
+constexpr int kExitUsage = 2;
+
+int Usage() {
+    std::fputs("Usage :\n"
+               "  kalepo-cli check FICHIER.kxt          vérifie le répertoire et compte ses items\n"
+               "  kalepo-cli dump FICHIER.kxt           écrit le répertoire en JSON (UTF-8)\n"
+               "  kalepo-cli copy SOURCE.kxt CIBLE.kxt  copie le répertoire sous un autre nom\n",
+               stderr);
+    return kExitUsage;
+}
+
+int Run(std::string_view command, int argc, char** argv) {
+    if (command == "check" && argc == 3) {
+        const auto tree = kalepo::LoadDirectory(argv[2]);
+        std::printf("%zu items\n", tree.EntryCount());
+        return 0;
+    }
+    if (command == "dump" && argc == 3) {
+        const auto tree = kalepo::LoadDirectory(argv[2]);
+        const std::string json = kalepo::DirectoryToJson(tree);
+        std::fwrite(json.data(), 1, json.size(), stdout);
+        return 0;
+    }
+    if (command == "copy" && argc == 4) {
+        const auto tree = kalepo::LoadDirectory(argv[2]);
+        kalepo::SaveDirectory(tree, argv[3]);
+        return 0;
+    }
+    return Usage();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2)
+        return Usage();
+    try {
+        const int code = Run(argv[1], argc, argv);
+        if (std::fflush(stdout) != 0) {
+            std::fputs("Erreur d'écriture sur la sortie standard.\n", stderr);
+            return kExitLoadOrSave;
+        }
+        return code;
+    } catch (const kalepo::DirectoryError& error) {
+        std::fprintf(stderr, "%s\n", kalepo::ErrorDisplayText(error.what()).c_str());
+        return kExitLoadOrSave;
+    }
+}

@@ -1,0 +1,56 @@
+#include "directory_error.h"
+
+#include <cerrno>
+
+namespace kalepo {
+
+std::string ErrorDisplayText(std::string_view text) {
+    std::string shown(text);
+    if (!shown.empty() && static_cast<unsigned char>(shown.back()) > '.')
+        shown += '.';
+    return shown;
+}
+
+std::string RecordFileErrorText(int errorNumber) {
+    switch (errorNumber) {
+    case ENOENT:
+        return "Fichier introuvable";
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+        return "Nom de fichier incorrect";
+    case EMFILE:
+    case ENFILE:
+        return "Trop de fichiers ouverts";
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR: // a folder where the file should be: the system refuses access to it
+    case ETXTBSY:
+    case EBUSY:
+        return "Accès au fichier refusé";
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return std::string(kDiskFull);
+    case ENOMEM:
+        return std::string(kOutOfMemory);
+    default:
+        return "Erreur E/S " + std::to_string(errorNumber);
+    }
+}
+
+std::string CannotOpenText(std::string_view outlinePath) {
+    return "Impossible d'ouvrir le fichier " + std::string(outlinePath);
+}
+
+std::string CannotCreateText(std::string_view outlinePath) {
+    return "Impossible de créer le fichier " + std::string(outlinePath);
+}
+
+std::string BadLevelText(long level, std::string_view titleUtf8) {
+    return "Niveau incorrect (" + std::to_string(level) + ") pour l'élément \"" +
+           std::string(titleUtf8) + "\"";
+}
+
+} // namespace kalepo

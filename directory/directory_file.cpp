@@ -1,0 +1,208 @@
+#include "directory_file.h"
+
+#include "directory_error.h"
+#include "file_io.h"
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <type_traits>
+#include <vector>
+
+namespace kalepo {
+
+namespace {
+
+// Records are read and written in batches, not one 758-byte call each: fewer system calls, and a
+// batch stays small beside the directory itself.
+constexpr std::size_t kRecordsPerBatch = 1024;
+
+[[noreturn]] void ThrowRecordError(int error, const std::string& recordPath) {
+    // "Path not found" is told apart from "file not found" by the folder being there.
+    if (error == ENOENT && !fileio::FolderExists(fileio::FolderOf(recordPath)))
+        error = ENOTDIR;
+    throw DirectoryError(RecordFileErrorText(error));
+}
+
+} // namespace
+
+void DecodeRecord(const char* block, EntryRecord& record) {
+    static_assert(std::is_trivially_copyable_v<EntryRecord>);
+    std::memcpy(&record, block, kRecordSize);
+    // A length above the capacity is taken as the capacity.
+    auto clamp = [](auto& field) {
+        if (field.length > field.capacity)
+            field.length = static_cast<std::uint8_t>(field.capacity);
+    };
+    clamp(record.TelPrive);
+    clamp(record.TelPro);
+    clamp(record.TelFax);
+    clamp(record.TelMobile);
+    clamp(record.Mail);
+    clamp(record.Web);
+}
+
+void DecodeRecords(std::string_view bytes, DirectoryTree& tree) {
+    const std::size_t count = tree.EntryCount();
+    if (bytes.size() / kRecordSize < count)
+        throw DirectoryError(std::string(kReadPastEnd));
+    for (std::size_t i = 0; i < count; ++i) {
+        auto record = std::make_unique<EntryRecord>();
+        DecodeRecord(bytes.data() + i * kRecordSize, *record);
+        tree.SetRecord(tree.NodeAtIndex(static_cast<long long>(i)), std::move(record));
+    }
+}
+
+DirectoryTree LoadDirectory(const std::string& outlinePath) {
+    try {
+        std::string text;
+        {
+            fileio::File outline;
+            if (!fileio::OpenExisting(outlinePath, fileio::OpenMode::ReadOnly, outline) ||
+                !fileio::ReadAll(outline, text))
+                throw DirectoryError(CannotOpenText(outlinePath));
+        }
+        DirectoryTree tree = ParseOutline(text);
+        text = std::string();
+
+        // The record file is opened for writing too, as the program always has: a record file
+        // that cannot be written is refused at once rather than at the next save.
+        const std::string recordPath = RecordFilePath(outlinePath);
+        fileio::File records;
+        if (fileio::Result r =
+                fileio::OpenExisting(recordPath, fileio::OpenMode::ReadWrite, records);
+            !r)
+            ThrowRecordError(r.error, recordPath);
+
+        const std::size_t count = tree.EntryCount();
+        std::vector<char> batch(std::min(count, kRecordsPerBatch) * kRecordSize);
+        for (std::size_t first = 0; first < count; first += kRecordsPerBatch) {
+            const std::size_t n = std::min(kRecordsPerBatch, count - first);
+            std::size_t got = 0;
+            if (fileio::Result r = fileio::ReadUpTo(records, batch.data(), n * kRecordSize, got);
+                !r)
+                ThrowRecordError(r.error, recordPath);
+            if (got < n * kRecordSize)
+                throw DirectoryError(std::string(kReadPastEnd));
+            for (std::size_t i = 0; i < n; ++i) {
+                auto record = std::make_unique<EntryRecord>();
+                DecodeRecord(batch.data() + i * kRecordSize, *record);
+                tree.SetRecord(tree.NodeAtIndex(static_cast<long long>(first + i)),
+                               std::move(record));
+            }
+        }
+        return tree;
+    } catch (const std::bad_alloc&) {
+        throw DirectoryError(std::string(kOutOfMemory));
+    }
+}
+
+namespace {
+
+// Temporary files that are removed unless they were put in place.
+class TemporaryFiles {
+public:
+    ~TemporaryFiles() {
+        for (const auto& path : paths_)
+            fileio::Remove(path);
+    }
+    void add(const std::string& path) { paths_.push_back(path); }
+    void release(const std::string& path) { std::erase(paths_, path); }
+
+private:
+    std::vector<std::string> paths_;
+};
+
+// Writes `bytes` into a new file beside `target` and flushes it; `onError` turns the system's
+// error number into the exception to throw.
+template <typename OnError>
+std::string WriteBeside(const std::string& target, std::string_view bytes, TemporaryFiles& temps,
+                        OnError onError) {
+    fileio::File file;
+    std::string path;
+    if (fileio::Result r = fileio::CreateTemporaryBeside(fileio::FolderOf(target), target, file,
+                                                         path);
+        !r)
+        onError(r.error, true);
+    temps.add(path);
+    if (fileio::Result r = fileio::WriteAll(file, bytes.data(), bytes.size()); !r)
+        onError(r.error, false);
+    if (fileio::Result r = fileio::Flush(file); !r)
+        onError(r.error, false);
+    if (const int error = file.close(); error != 0)
+        onError(error, false);
+    return path;
+}
+
+std::string EncodeRecords(const DirectoryTree& tree) {
+    std::string bytes(tree.EntryCount() * kRecordSize, '\0');
+    std::size_t i = 0;
+    for (const DirectoryNode* node = tree.EntryCount() ? tree.topLevel(0) : nullptr; node;
+         node = DirectoryTree::NextInOrder(node), ++i) {
+        if (const EntryRecord* record = node->record())
+            std::memcpy(bytes.data() + i * kRecordSize, record, kRecordSize);
+    }
+    return bytes;
+}
+
+} // namespace
+
+void SaveDirectory(const DirectoryTree& tree, const std::string& outlinePathAsGiven) {
+    try {
+        const std::string outlinePath = fileio::ResolveLinks(outlinePathAsGiven);
+        const std::string recordPath = fileio::ResolveLinks(RecordFilePath(outlinePathAsGiven));
+        TemporaryFiles temps;
+
+        // The outline file: a folder or a read-only file in its place cannot be replaced.
+        auto outlineError = [&](int error, bool creating) {
+            if (creating || error == EACCES || error == EPERM || error == EROFS)
+                throw DirectoryError(CannotCreateText(outlinePathAsGiven));
+            throw DirectoryError(RecordFileErrorText(error));
+        };
+        const fileio::PathState outlineState = fileio::Examine(outlinePath);
+        if (outlineState.exists && (outlineState.isFolder || !outlineState.writable))
+            throw DirectoryError(CannotCreateText(outlinePathAsGiven));
+        const std::string newOutline =
+            WriteBeside(outlinePath, EncodeOutline(tree), temps, outlineError);
+
+        auto recordError = [&](int error, bool) { ThrowRecordError(error, recordPath); };
+        const fileio::PathState recordState = fileio::Examine(recordPath);
+        if (recordState.exists && recordState.isFolder)
+            ThrowRecordError(EISDIR, recordPath);
+        if (recordState.exists && !recordState.writable)
+            ThrowRecordError(EACCES, recordPath);
+        const std::string newRecords =
+            WriteBeside(recordPath, EncodeRecords(tree), temps, recordError);
+
+        // Both files are complete on disk. Keep a second name for the former record file so that
+        // it can be put back if the outline cannot take its place.
+        std::string formerRecords;
+        if (recordState.exists) {
+            formerRecords = newRecords + ".old";
+            if (fileio::Result r = fileio::KeepCopy(recordPath, formerRecords); !r)
+                ThrowRecordError(r.error, recordPath);
+            temps.add(formerRecords);
+        }
+        if (fileio::Result r = fileio::Replace(newRecords, recordPath); !r)
+            ThrowRecordError(r.error, recordPath);
+        temps.release(newRecords);
+        if (fileio::Result r = fileio::Replace(newOutline, outlinePath); !r) {
+            if (recordState.exists) {
+                // Put the former record file back; should even that fail, keep its copy.
+                fileio::Replace(formerRecords, recordPath);
+                temps.release(formerRecords);
+            } else {
+                fileio::Remove(recordPath);
+            }
+            throw DirectoryError(CannotCreateText(outlinePathAsGiven));
+        }
+        temps.release(newOutline);
+        fileio::FlushFolder(fileio::FolderOf(outlinePath));
+        if (fileio::FolderOf(recordPath) != fileio::FolderOf(outlinePath))
+            fileio::FlushFolder(fileio::FolderOf(recordPath));
+    } catch (const std::bad_alloc&) {
+        throw DirectoryError(std::string(kOutOfMemory));
+    }
+}
+
+} // namespace kalepo

@@ -1,0 +1,35 @@
+#pragma once
+// The file pair of a directory: the outline file (titles and shape, one line per node) and the
+// record file (one 758-byte EntryRecord per node, in absolute index order).
+
+#include "directory_tree.h"
+
+#include <string>
+#include <string_view>
+
+namespace kalepo {
+
+// The record file's path: the outline path with its extension replaced by ".kxd", or ".kxd"
+// appended when the file name has no extension.
+std::string RecordFilePath(std::string_view outlinePath);
+
+// Reads the pair into a new tree. All or nothing: on any failure it throws DirectoryError with
+// the message for the failing step and the caller's tree is untouched.
+DirectoryTree LoadDirectory(const std::string& outlinePath);
+
+// Writes the tree into the pair. Both files are written beside the originals, flushed to disk and
+// only then put in their place, so a failure (reported as DirectoryError) leaves the former pair
+// as it was.
+void SaveDirectory(const DirectoryTree& tree, const std::string& outlinePath);
+
+// The pieces, for tests and the fuzzer.
+
+// Builds the nodes of an outline text (without records). Throws the level error.
+DirectoryTree ParseOutline(std::string_view text);
+// The outline text of a tree: TABs for the level, the title, CR LF.
+std::string EncodeOutline(const DirectoryTree& tree);
+// Gives every node its record from the record file's bytes (at least 758 x count of them).
+void DecodeRecords(std::string_view bytes, DirectoryTree& tree);
+void DecodeRecord(const char* block, EntryRecord& record);
+
+} // namespace kalepo

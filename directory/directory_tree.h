@@ -1,0 +1,119 @@
+#pragma once
+// The directory: an ordered tree of entries, each node owning its title and one EntryRecord.
+// The absolute index numbers the nodes depth-first, a parent before its children.
+
+#include "entry_record.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kalepo {
+
+class DirectoryTree;
+
+class DirectoryNode {
+public:
+    DirectoryNode(const DirectoryNode&) = delete;
+    DirectoryNode& operator=(const DirectoryNode&) = delete;
+    ~DirectoryNode();
+
+    // Code-page bytes; never holds CR, LF, a zero byte or a leading space or TAB.
+    const std::string& title() const { return title_; }
+    // None for a top-level node.
+    DirectoryNode* parent() const;
+    std::size_t childCount() const { return children_.size(); }
+    DirectoryNode* child(std::size_t position) const { return children_[position].get(); }
+    // Position among its siblings (top-level nodes among the top level).
+    std::size_t row() const { return row_; }
+    // Number of ancestors: 0 for a top-level node.
+    int level() const;
+    // Every node in the tree owns one record; a node whose record was handed over to a copy
+    // (a subtree move) has none until it is removed.
+    EntryRecord* record() const { return record_.get(); }
+
+    // Picture indexes kept for the outline view; they travel with the node when it is moved.
+    int imageIndex = 0;
+    int selectedImageIndex = 0;
+
+    bool isAncestorOf(const DirectoryNode* other) const;
+    // The node and everything below it.
+    std::size_t subtreeSize() const;
+
+private:
+    friend class DirectoryTree;
+    DirectoryNode() = default;
+
+    std::string title_;
+    DirectoryNode* parent_ = nullptr; // the tree's hidden root for top-level nodes
+    std::vector<std::unique_ptr<DirectoryNode>> children_;
+    std::unique_ptr<EntryRecord> record_;
+    std::size_t row_ = 0;
+};
+
+class DirectoryTree {
+public:
+    DirectoryTree();
+    ~DirectoryTree();
+    DirectoryTree(DirectoryTree&& other) noexcept;
+    DirectoryTree& operator=(DirectoryTree&& other) noexcept;
+
+    // Appends after the last sibling of `reference` (among the top level when it is a top-level
+    // node or none). A title is stored as CleanTitle makes it.
+    DirectoryNode* AddSiblingEntry(DirectoryNode* reference, std::string_view title,
+                                   std::unique_ptr<EntryRecord> record);
+    // Appends as the last child of `parent` (as the last top-level node when it is none).
+    DirectoryNode* AddChildEntry(DirectoryNode* parent, std::string_view title,
+                                 std::unique_ptr<EntryRecord> record);
+    // Releases the records of the node's whole subtree and removes it.
+    void DeleteEntry(DirectoryNode* node);
+    std::size_t EntryCount() const { return count_; }
+    // The node at an absolute index; DirectoryError "Index incorrect" outside 0..count-1.
+    // Consecutive indices are answered from the node last returned, in constant time.
+    DirectoryNode* NodeAtIndex(long long index) const;
+    // Releases every record, then removes all nodes.
+    void ClearDirectory();
+
+    void SetTitle(DirectoryNode* node, std::string_view title);
+    // Gives a node its record (a node read from the outline file gets its record afterwards).
+    void SetRecord(DirectoryNode* node, std::unique_ptr<EntryRecord> record);
+    // Hands the node's record over (to the copy made by a subtree move).
+    std::unique_ptr<EntryRecord> TakeRecord(DirectoryNode* node);
+    // Reorders the children of `parent` (the top level when none) by `order`, which lists the
+    // current positions in their new order.
+    void ReorderChildren(DirectoryNode* parent, const std::vector<std::size_t>& order);
+
+    std::size_t topLevelCount() const { return root_->children_.size(); }
+    DirectoryNode* topLevel(std::size_t position) const { return root_->children_[position].get(); }
+    // The child list of `parent`, or the top level when it is none.
+    std::size_t childCountOf(const DirectoryNode* parent) const;
+    DirectoryNode* childOf(const DirectoryNode* parent, std::size_t position) const;
+
+    // The node after / before `node` in absolute order, or none.
+    static DirectoryNode* NextInOrder(const DirectoryNode* node);
+    DirectoryNode* PreviousInOrder(const DirectoryNode* node) const;
+
+private:
+    DirectoryNode* Append(DirectoryNode* parent, std::string_view title,
+                          std::unique_ptr<EntryRecord> record);
+    void Forget() const {
+        rememberedNode_ = nullptr;
+        rememberedIndex_ = -1;
+    }
+
+    std::unique_ptr<DirectoryNode> root_;
+    std::size_t count_ = 0;
+    mutable DirectoryNode* rememberedNode_ = nullptr;
+    mutable long long rememberedIndex_ = -1;
+};
+
+// A title as the tree stores it: CR, LF and zero bytes become spaces and leading spaces and
+// TABs are dropped, so that the outline file reads it back as the same title at the same place.
+std::string CleanTitle(std::string_view title);
+
+// Deletes a subtree without recursion, so that no depth of nesting can exhaust the stack.
+void DestroySubtree(std::unique_ptr<DirectoryNode> node);
+
+} // namespace kalepo

@@ -1,0 +1,72 @@
+#pragma once
+// The few file operations the file pair needs, with the system's error number on failure.
+// One implementation per platform (file_io_posix.cpp here).
+
+#include <cstddef>
+#include <string>
+
+namespace kalepo::fileio {
+
+// An open file, closed when it goes.
+class File {
+public:
+    File() = default;
+    explicit File(int handle) : handle_(handle) {}
+    File(File&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    ~File();
+
+    bool isOpen() const { return handle_ >= 0; }
+    int handle() const { return handle_; }
+    // Closes now; the system's error number, or 0.
+    int close();
+
+private:
+    int handle_ = -1;
+};
+
+struct Result {
+    int error = 0; // the system's error number; 0 on success
+    explicit operator bool() const { return error == 0; }
+};
+
+enum class OpenMode { ReadOnly, ReadWrite };
+
+// Opens an existing regular file. A folder at that path fails with EISDIR.
+Result OpenExisting(const std::string& path, OpenMode mode, File& file);
+// Reads the whole file.
+Result ReadAll(File& file, std::string& bytes);
+// Reads up to `size` bytes, fewer only at the end of the file.
+Result ReadUpTo(File& file, char* buffer, std::size_t size, std::size_t& got);
+// Writes all bytes; a short write with no error from the system counts as a full disk.
+Result WriteAll(File& file, const char* data, std::size_t size);
+// Flushes the file's data to the disk.
+Result Flush(File& file);
+
+// A new, empty file with a unique name in `folder`, made with the permissions that `modelPath`
+// has (or the usual ones for a new file when it does not exist).
+Result CreateTemporaryBeside(const std::string& folder, const std::string& modelPath,
+                             File& file, std::string& path);
+// The state of a path.
+struct PathState {
+    bool exists = false;
+    bool isFolder = false;
+    bool writable = false;
+};
+PathState Examine(const std::string& path);
+// Follows symbolic links, so that a save replaces the file a link points to, not the link.
+std::string ResolveLinks(const std::string& path);
+std::string FolderOf(const std::string& path);
+bool FolderExists(const std::string& folder);
+
+// Renames over an existing file in one step.
+Result Replace(const std::string& from, const std::string& to);
+// A second name for a file's contents (a hard link, or a copy where the system has none).
+Result KeepCopy(const std::string& path, const std::string& copyPath);
+void Remove(const std::string& path);
+// Makes the folder's entries (the renames) durable.
+void FlushFolder(const std::string& folder);
+
+} // namespace kalepo::fileio

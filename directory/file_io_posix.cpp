@@ -1,0 +1,215 @@
+#include "file_io.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace kalepo::fileio {
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        close();
+        handle_ = other.handle_;
+        other.handle_ = -1;
+    }
+    return *this;
+}
+
+File::~File() { close(); }
+
+int File::close() {
+    if (handle_ < 0)
+        return 0;
+    const int rc = ::close(handle_);
+    handle_ = -1;
+    return rc == 0 ? 0 : errno;
+}
+
+Result OpenExisting(const std::string& path, OpenMode mode, File& file) {
+    const int flags = (mode == OpenMode::ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
+    const int fd = ::open(path.c_str(), flags);
+    if (fd < 0)
+        return {errno};
+    File opened(fd);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return {errno};
+    if (S_ISDIR(st.st_mode))
+        return {EISDIR};
+    if (!S_ISREG(st.st_mode))
+        return {EACCES};
+    file = std::move(opened);
+    return {};
+}
+
+Result ReadUpTo(File& file, char* buffer, std::size_t size, std::size_t& got) {
+    got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(file.handle(), buffer + got, size - got);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return {errno};
+        }
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
+Result ReadAll(File& file, std::string& bytes) {
+    struct stat st {};
+    if (::fstat(file.handle(), &st) != 0)
+        return {errno};
+    bytes.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    if (Result r = ReadUpTo(file, bytes.data(), bytes.size(), got); !r)
+        return r;
+    bytes.resize(got);
+    // A file that grew meanwhile is read to its end.
+    char chunk[4096];
+    for (;;) {
+        std::size_t more = 0;
+        if (Result r = ReadUpTo(file, chunk, sizeof chunk, more); !r)
+            return r;
+        bytes.append(chunk, more);
+        if (more < sizeof chunk)
+            return {};
+    }
+}
+
+Result WriteAll(File& file, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(file.handle(), data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return {errno};
+        }
+        if (n == 0)
+            return {ENOSPC};
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
+Result Flush(File& file) {
+    if (::fsync(file.handle()) != 0)
+        return {errno};
+    return {};
+}
+
+namespace {
+
+mode_t NewFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+} // namespace
+
+Result CreateTemporaryBeside(const std::string& folder, const std::string& modelPath,
+                             File& file, std::string& path) {
+    std::string pattern = folder + "/.kalepo-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0)
+        return {errno};
+    file = File(fd);
+    path = name.data();
+    struct stat st {};
+    const mode_t mode =
+        ::stat(modelPath.c_str(), &st) == 0 ? (st.st_mode & 07777) : NewFileMode();
+    if (::fchmod(fd, mode) != 0) {
+        const int error = errno;
+        file.close();
+        Remove(path);
+        return {error};
+    }
+    return {};
+}
+
+PathState Examine(const std::string& path) {
+    PathState state;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return state;
+    state.exists = true;
+    state.isFolder = S_ISDIR(st.st_mode);
+    // Asked for the effective user, the one whose rights the later calls use.
+    state.writable = ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+    return state;
+}
+
+std::string ResolveLinks(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return path;
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return path;
+    std::string target(resolved);
+    std::free(resolved);
+    return target;
+}
+
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool FolderExists(const std::string& folder) {
+    struct stat st {};
+    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+Result Replace(const std::string& from, const std::string& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        return {errno};
+    return {};
+}
+
+Result KeepCopy(const std::string& path, const std::string& copyPath) {
+    if (::link(path.c_str(), copyPath.c_str()) == 0)
+        return {};
+    // Some file systems (FAT on a memory stick) have no hard links: copy the bytes instead.
+    File source;
+    if (Result r = OpenExisting(path, OpenMode::ReadOnly, source); !r)
+        return r;
+    const int fd = ::open(copyPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return {errno};
+    File copy(fd);
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        std::size_t got = 0;
+        if (Result r = ReadUpTo(source, buffer.data(), buffer.size(), got); !r)
+            return r;
+        if (got == 0)
+            break;
+        if (Result r = WriteAll(copy, buffer.data(), got); !r)
+            return r;
+    }
+    return {};
+}
+
+void Remove(const std::string& path) { ::unlink(path.c_str()); }
+
+void FlushFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd); // not every file system can; the renames are made all the same
+    ::close(fd);
+}
+
+} // namespace kalepo::fileio
