@@ -85,7 +85,7 @@ DirectoryTree LoadDirectory(const std::string& outlinePath) {
             if (got < n * kRecordSize)
                 throw DirectoryError(std::string(kReadPastEnd));
             for (std::size_t i = 0; i < n; ++i) {
-                auto record = std::make_unique<EntryRecord>();
+                auto record = std::make_unique_for_overwrite<EntryRecord>();
                 DecodeRecord(batch.data() + i * kRecordSize, *record);
                 tree.SetRecord(tree.NodeAtIndex(static_cast<long long>(first + i)),
                                std::move(record));
@@ -113,10 +113,10 @@ private:
     std::vector<std::string> paths_;
 };
 
-// Writes `bytes` into a new file beside `target` and flushes it; `onError` turns the system's
-// error number into the exception to throw.
-template <typename OnError>
-std::string WriteBeside(const std::string& target, std::string_view bytes, TemporaryFiles& temps,
+// Writes a new file beside `target`, filled by `fill(file)`, and flushes it; `onError` turns the
+// system's error number into the exception to throw (`creating` tells the file could not be made).
+template <typename Fill, typename OnError>
+std::string WriteBeside(const std::string& target, TemporaryFiles& temps, Fill fill,
                         OnError onError) {
     fileio::File file;
     std::string path;
@@ -125,7 +125,7 @@ std::string WriteBeside(const std::string& target, std::string_view bytes, Tempo
         !r)
         onError(r.error, true);
     temps.add(path);
-    if (fileio::Result r = fileio::WriteAll(file, bytes.data(), bytes.size()); !r)
+    if (fileio::Result r = fill(file); !r)
         onError(r.error, false);
     if (fileio::Result r = fileio::Flush(file); !r)
         onError(r.error, false);
@@ -134,15 +134,24 @@ std::string WriteBeside(const std::string& target, std::string_view bytes, Tempo
     return path;
 }
 
-std::string EncodeRecords(const DirectoryTree& tree) {
-    std::string bytes(tree.EntryCount() * kRecordSize, '\0');
-    std::size_t i = 0;
+// The records in absolute order, written a batch at a time rather than built whole in memory.
+fileio::Result WriteRecords(const DirectoryTree& tree, fileio::File& file) {
+    std::vector<char> batch(std::min(tree.EntryCount(), kRecordsPerBatch) * kRecordSize);
+    std::size_t used = 0;
     for (const DirectoryNode* node = tree.EntryCount() ? tree.topLevel(0) : nullptr; node;
-         node = DirectoryTree::NextInOrder(node), ++i) {
+         node = DirectoryTree::NextInOrder(node)) {
         if (const EntryRecord* record = node->record())
-            std::memcpy(bytes.data() + i * kRecordSize, record, kRecordSize);
+            std::memcpy(batch.data() + used, record, kRecordSize);
+        else
+            std::memset(batch.data() + used, 0, kRecordSize);
+        used += kRecordSize;
+        if (used == batch.size()) {
+            if (fileio::Result r = fileio::WriteAll(file, batch.data(), used); !r)
+                return r;
+            used = 0;
+        }
     }
-    return bytes;
+    return fileio::WriteAll(file, batch.data(), used);
 }
 
 } // namespace
@@ -162,8 +171,13 @@ void SaveDirectory(const DirectoryTree& tree, const std::string& outlinePathAsGi
         const fileio::PathState outlineState = fileio::Examine(outlinePath);
         if (outlineState.exists && (outlineState.isFolder || !outlineState.writable))
             throw DirectoryError(CannotCreateText(outlinePathAsGiven));
-        const std::string newOutline =
-            WriteBeside(outlinePath, EncodeOutline(tree), temps, outlineError);
+        const std::string outlineText = EncodeOutline(tree);
+        const std::string newOutline = WriteBeside(
+            outlinePath, temps,
+            [&](fileio::File& file) {
+                return fileio::WriteAll(file, outlineText.data(), outlineText.size());
+            },
+            outlineError);
 
         auto recordError = [&](int error, bool) { ThrowRecordError(error, recordPath); };
         const fileio::PathState recordState = fileio::Examine(recordPath);
@@ -171,8 +185,9 @@ void SaveDirectory(const DirectoryTree& tree, const std::string& outlinePathAsGi
             ThrowRecordError(EISDIR, recordPath);
         if (recordState.exists && !recordState.writable)
             ThrowRecordError(EACCES, recordPath);
-        const std::string newRecords =
-            WriteBeside(recordPath, EncodeRecords(tree), temps, recordError);
+        const std::string newRecords = WriteBeside(
+            recordPath, temps, [&](fileio::File& file) { return WriteRecords(tree, file); },
+            recordError);
 
         // Both files are complete on disk. Keep a second name for the former record file so that
         // it can be put back if the outline cannot take its place.

@@ -15,8 +15,10 @@ template <std::size_t Capacity> struct ShortString {
     static_assert(Capacity <= 255);
     static constexpr std::size_t capacity = Capacity;
 
-    std::uint8_t length = 0;
-    char chars[Capacity] = {};
+    // No member initialisers: a record read from a file is filled by one copy without being
+    // cleared first. `EntryRecord{}` and `std::make_unique<EntryRecord>()` give a zeroed record.
+    std::uint8_t length;
+    char chars[Capacity];
 
     // A length byte above the capacity (only ever met in damaged files) reads as the capacity.
     std::string_view text() const {
