@@ -144,7 +144,9 @@ public:
     std::map<std::string, double> seconds;
 };
 
-double HeapInUse() { return static_cast<double>(mallinfo2().uordblks); }
+double HeapInUse() {
+    return static_cast<double>(mallinfo2().uordblks);
+}
 
 } // namespace
 

@@ -9,10 +9,17 @@ namespace kalepo::bench {
 namespace {
 
 // Code-page bytes: é, è, ô, ç, ë.
-const std::vector<std::string> kFirstNames = {"Andr\xE9", "H\xE9l\xE8ne", "Fran\xE7ois", "Zo\xEB",
-                                              "J\xE9r\xF4me", "Paul", "Marie", "Lucie"};
-const std::vector<std::string> kLastNames = {"Lef\xE8vre", "Dupr\xE9", "Bonnet", "Mercier",
-                                             "Gar\xE7on", "Roux", "Fran\xE7" "ais", "Blanc"};
+const std::vector<std::string> kFirstNames = {
+    "Andr\xE9", "H\xE9l\xE8ne", "Fran\xE7ois", "Zo\xEB", "J\xE9r\xF4me", "Paul", "Marie", "Lucie"};
+const std::vector<std::string> kLastNames = {"Lef\xE8vre",
+                                             "Dupr\xE9",
+                                             "Bonnet",
+                                             "Mercier",
+                                             "Gar\xE7on",
+                                             "Roux",
+                                             "Fran\xE7"
+                                             "ais",
+                                             "Blanc"};
 
 std::unique_ptr<EntryRecord> SampleRecord(std::mt19937& random, std::size_t i) {
     auto record = std::make_unique<EntryRecord>();

@@ -120,8 +120,8 @@ std::string WriteBeside(const std::string& target, TemporaryFiles& temps, Fill f
                         OnError onError) {
     fileio::File file;
     std::string path;
-    if (fileio::Result r = fileio::CreateTemporaryBeside(fileio::FolderOf(target), target, file,
-                                                         path);
+    if (fileio::Result r =
+            fileio::CreateTemporaryBeside(fileio::FolderOf(target), target, file, path);
         !r)
         onError(r.error, true);
     temps.add(path);

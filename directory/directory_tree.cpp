@@ -37,7 +37,9 @@ bool DirectoryNode::isAncestorOf(const DirectoryNode* other) const {
     return false;
 }
 
-void DestroySubtree(std::unique_ptr<DirectoryNode> node) { node.reset(); }
+void DestroySubtree(std::unique_ptr<DirectoryNode> node) {
+    node.reset();
+}
 
 std::string CleanTitle(std::string_view title) {
     std::string clean(title);

@@ -21,9 +21,7 @@ template <std::size_t Capacity> struct ShortString {
     char chars[Capacity];
 
     // A length byte above the capacity (only ever met in damaged files) reads as the capacity.
-    std::string_view text() const {
-        return {chars, std::min<std::size_t>(length, Capacity)};
-    }
+    std::string_view text() const { return {chars, std::min<std::size_t>(length, Capacity)}; }
     // Keeps the first `Capacity` bytes; the bytes beyond the new length are left as they are.
     void assign(std::string_view s) {
         const std::size_t n = std::min(s.size(), Capacity);

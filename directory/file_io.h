@@ -47,8 +47,8 @@ Result Flush(File& file);
 
 // A new, empty file with a unique name in `folder`, made with the permissions that `modelPath`
 // has (or the usual ones for a new file when it does not exist).
-Result CreateTemporaryBeside(const std::string& folder, const std::string& modelPath,
-                             File& file, std::string& path);
+Result CreateTemporaryBeside(const std::string& folder, const std::string& modelPath, File& file,
+                             std::string& path);
 // The state of a path.
 struct PathState {
     bool exists = false;

@@ -18,7 +18,9 @@ File& File::operator=(File&& other) noexcept {
     return *this;
 }
 
-File::~File() { close(); }
+File::~File() {
+    close();
+}
 
 int File::close() {
     if (handle_ < 0)
@@ -114,8 +116,8 @@ mode_t NewFileMode() {
 
 } // namespace
 
-Result CreateTemporaryBeside(const std::string& folder, const std::string& modelPath,
-                             File& file, std::string& path) {
+Result CreateTemporaryBeside(const std::string& folder, const std::string& modelPath, File& file,
+                             std::string& path) {
     std::string pattern = folder + "/.kalepo-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
@@ -125,8 +127,7 @@ Result CreateTemporaryBeside(const std::string& folder, const std::string& model
     file = File(fd);
     path = name.data();
     struct stat st {};
-    const mode_t mode =
-        ::stat(modelPath.c_str(), &st) == 0 ? (st.st_mode & 07777) : NewFileMode();
+    const mode_t mode = ::stat(modelPath.c_str(), &st) == 0 ? (st.st_mode & 07777) : NewFileMode();
     if (::fchmod(fd, mode) != 0) {
         const int error = errno;
         file.close();
@@ -202,7 +203,9 @@ Result KeepCopy(const std::string& path, const std::string& copyPath) {
     return {};
 }
 
-void Remove(const std::string& path) { ::unlink(path.c_str()); }
+void Remove(const std::string& path) {
+    ::unlink(path.c_str());
+}
 
 void FlushFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -60,11 +60,10 @@ TEST_F(Cli, DumpWritesJsonInUtf8WithTextsWhole) {
                in + "\"Web\": \"\",\n" + in + "\"Adresse\": \"\",\n" + in + "\"Notes\": \"" +
                notes + "\",\n" + in + "\"children\": [" + children + "]\n" + indent + "}";
     };
-    const std::string expected =
-        "[\n" +
-        node("  ", "Café", "01 23", "ligne \\\"1\\\"\\r\\nligne\\\\2",
-             "\n" + node("      ", "€uro", "", "", "") + "\n    ") +
-        ",\n" + node("  ", "Z", "", "", "") + "\n]\n";
+    const std::string expected = "[\n" +
+                                 node("  ", "Café", "01 23", "ligne \\\"1\\\"\\r\\nligne\\\\2",
+                                      "\n" + node("      ", "€uro", "", "", "") + "\n    ") +
+                                 ",\n" + node("  ", "Z", "", "", "") + "\n]\n";
     EXPECT_EQ(run.out, expected);
 }
 

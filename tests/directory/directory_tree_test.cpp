@@ -10,7 +10,9 @@ namespace {
 using testing::MakeTree;
 using testing::Shape;
 
-std::unique_ptr<EntryRecord> NewRecord() { return std::make_unique<EntryRecord>(); }
+std::unique_ptr<EntryRecord> NewRecord() {
+    return std::make_unique<EntryRecord>();
+}
 
 TEST(DirectoryTree, SiblingGoesAfterTheLastSiblingNotAfterTheReference) {
     DirectoryTree tree = MakeTree("A\nB\nC");
@@ -113,8 +115,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CleanTitleTest,
                          ::testing::Values(TitleCase{"Paul", "Paul"},
                                            TitleCase{"  \tPaul ", "Paul "},
                                            TitleCase{"Paul\r\nMarie", "Paul  Marie"},
-                                           TitleCase{"\nPaul", "Paul"},
-                                           TitleCase{"a\tb", "a\tb"}, TitleCase{"", ""}));
+                                           TitleCase{"\nPaul", "Paul"}, TitleCase{"a\tb", "a\tb"},
+                                           TitleCase{"", ""}));
 
 TEST(CleanTitleTest, ZeroByteBecomesASpace) {
     EXPECT_EQ(CleanTitle(std::string_view("a\0b", 3)), "a b");

@@ -11,9 +11,8 @@ TEST(EntryRecordLayout, FieldsLieAtTheirFileOffsets) {
     EntryRecord r{};
     StoreFields(r, {"1", "2", "3", "4", "m", "w", "a", "n"});
     const auto* bytes = reinterpret_cast<const unsigned char*>(&r);
-    const std::pair<std::size_t, char> expected[] = {{0, '1'},   {31, '2'},  {62, '3'},
-                                                     {93, '4'},  {124, 'm'}, {185, 'w'},
-                                                     {246, 'a'}, {502, 'n'}};
+    const std::pair<std::size_t, char> expected[] = {
+        {0, '1'}, {31, '2'}, {62, '3'}, {93, '4'}, {124, 'm'}, {185, 'w'}, {246, 'a'}, {502, 'n'}};
     for (const auto& [offset, c] : expected) {
         EXPECT_EQ(bytes[offset], 1) << "length byte at " << offset;
         EXPECT_EQ(bytes[offset + 1], static_cast<unsigned char>(c)) << "text at " << offset;

@@ -24,10 +24,14 @@ TEST(ErrorDisplayText, AddsAFullStopUnlessTheLastCodeIsAtMostTheFullStop) {
 
 TEST(RecordFileErrorText, MapsTheSystemsErrors) {
     const std::pair<int, const char*> cases[] = {
-        {ENOENT, "Fichier introuvable"},     {ENOTDIR, "Nom de fichier incorrect"},
-        {EMFILE, "Trop de fichiers ouverts"}, {EACCES, "Accès au fichier refusé"},
-        {EISDIR, "Accès au fichier refusé"},  {EROFS, "Accès au fichier refusé"},
-        {ENOSPC, "Disque plein"},             {EIO, "Erreur E/S 5"},
+        {ENOENT, "Fichier introuvable"},
+        {ENOTDIR, "Nom de fichier incorrect"},
+        {EMFILE, "Trop de fichiers ouverts"},
+        {EACCES, "Accès au fichier refusé"},
+        {EISDIR, "Accès au fichier refusé"},
+        {EROFS, "Accès au fichier refusé"},
+        {ENOSPC, "Disque plein"},
+        {EIO, "Erreur E/S 5"},
     };
     for (const auto& [error, text] : cases)
         EXPECT_EQ(RecordFileErrorText(error), text) << error;

@@ -37,7 +37,9 @@ std::string SaveError(const DirectoryTree& tree, const std::string& path) {
     return "no error";
 }
 
-std::string Records(std::size_t count) { return std::string(count * kRecordSize, '\0'); }
+std::string Records(std::size_t count) {
+    return std::string(count * kRecordSize, '\0');
+}
 
 class FilePair : public ::testing::Test {
 protected:
@@ -156,8 +158,8 @@ TEST_F(FilePair, SaveThroughALinkReplacesTheFileItPointsTo) {
 // Loads that fail: the caller gets the text and no tree.
 struct LoadFailure {
     std::string name;
-    std::string outlineText;           // written unless empty name below
-    std::string recordBytes;           // written when not "-"
+    std::string outlineText; // written unless empty name below
+    std::string recordBytes; // written when not "-"
     bool recordIsFolder;
     std::string expected;
 };
@@ -176,15 +178,15 @@ TEST_P(LoadFailureTest, ReportsTheText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LoadFailureTest,
-    ::testing::Values(
-        LoadFailure{"MissingRecordFile", "A\r\n", "-", false, "Fichier introuvable"},
-        LoadFailure{"ShortRecordFile", "A\r\nB\r\n", Records(1), false,
-                    "Lecture au-delà de la fin de fichier"},
-        LoadFailure{"TruncatedInsideARecord", "A\r\n", Records(1).substr(1), false,
-                    "Lecture au-delà de la fin de fichier"},
-        LoadFailure{"RecordFileIsAFolder", "A\r\n", "", true, "Accès au fichier refusé"},
-        LoadFailure{"LevelJump", "A\r\n\t\tB\r\n", Records(2), false,
-                    "Niveau incorrect (2) pour l'élément \"B\""}),
+    ::testing::Values(LoadFailure{"MissingRecordFile", "A\r\n", "-", false, "Fichier introuvable"},
+                      LoadFailure{"ShortRecordFile", "A\r\nB\r\n", Records(1), false,
+                                  "Lecture au-delà de la fin de fichier"},
+                      LoadFailure{"TruncatedInsideARecord", "A\r\n", Records(1).substr(1), false,
+                                  "Lecture au-delà de la fin de fichier"},
+                      LoadFailure{"RecordFileIsAFolder", "A\r\n", "", true,
+                                  "Accès au fichier refusé"},
+                      LoadFailure{"LevelJump", "A\r\n\t\tB\r\n", Records(2), false,
+                                  "Niveau incorrect (2) pour l'élément \"B\""}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(FilePair, MissingOutlineFile) {
@@ -214,7 +216,8 @@ protected:
         EXPECT_EQ(ReadFileBytes(records), formerRecords);
         // No temporary file is left behind.
         std::size_t files = 0;
-        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        for ([[maybe_unused]] const auto& entry :
+             std::filesystem::directory_iterator(folder.path()))
             ++files;
         EXPECT_EQ(files, 2u);
     }
@@ -276,7 +279,8 @@ TEST(FullDisk, ShortWriteIsReportedAndThePairKept) {
     // A real file system that fills up: a 64 KiB memory file system mounted over the test's
     // folder, in a mount namespace of this test process alone.
     TempFolder folder;
-    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         ::mount("kalepo-test", folder.path().c_str(), "tmpfs", 0, "size=64k") != 0)
         GTEST_SKIP() << "this machine does not let the test mount a small file system";
     const std::string outline = folder.file("amis.kxt");

@@ -24,19 +24,17 @@ TEST_P(ParseOutlineTest, BuildsTheTreeFromTheLines) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParseOutlineTest,
-    ::testing::Values(
-        ParseCase{"CrLf", "A\r\n\tB\r\n\t\tC\r\nD\r\n", "A .B ..C D"},
-        ParseCase{"LfOnlyAndNoLastLineEnd", "A\n\tB\n\t\tC\nD", "A .B ..C D"},
-        ParseCase{"CrOnly", "A\r\tB\rC\r", "A .B C"},
-        ParseCase{"LfCrIsTwoLineEnds", "A\n\rB", "A  B"},
-        ParseCase{"SpaceCountsAsTab", "A\n B\n \tC", "A .B ..C"},
-        ParseCase{"FirstLineIsTopLevel", "\tA\n\tB", "A .B"},
-        ParseCase{"EmptyLinesAreNodes", "A\r\n\r\nB\r\n", "A  B"},
-        ParseCase{"ZeroByteEndsTheText", std::string("A\nB\0\nC", 6), "A B"},
-        ParseCase{"BackUpSeveralLevels", "A\n\tB\n\t\tC\n\tD\nE", "A .B ..C .D E"},
-        ParseCase{"TrailingSpacesKept", "A  \r\n", "A  "},
-        ParseCase{"EmptyText", "", ""},
-        ParseCase{"OnlyALineEnd", "\r\n", ""}),
+    ::testing::Values(ParseCase{"CrLf", "A\r\n\tB\r\n\t\tC\r\nD\r\n", "A .B ..C D"},
+                      ParseCase{"LfOnlyAndNoLastLineEnd", "A\n\tB\n\t\tC\nD", "A .B ..C D"},
+                      ParseCase{"CrOnly", "A\r\tB\rC\r", "A .B C"},
+                      ParseCase{"LfCrIsTwoLineEnds", "A\n\rB", "A  B"},
+                      ParseCase{"SpaceCountsAsTab", "A\n B\n \tC", "A .B ..C"},
+                      ParseCase{"FirstLineIsTopLevel", "\tA\n\tB", "A .B"},
+                      ParseCase{"EmptyLinesAreNodes", "A\r\n\r\nB\r\n", "A  B"},
+                      ParseCase{"ZeroByteEndsTheText", std::string("A\nB\0\nC", 6), "A B"},
+                      ParseCase{"BackUpSeveralLevels", "A\n\tB\n\t\tC\n\tD\nE", "A .B ..C .D E"},
+                      ParseCase{"TrailingSpacesKept", "A  \r\n", "A  "},
+                      ParseCase{"EmptyText", "", ""}, ParseCase{"OnlyALineEnd", "\r\n", ""}),
     [](const auto& info) { return info.param.name; });
 
 TEST(ParseOutline, OnlyALineEndMakesOneEmptyNode) {

@@ -1,0 +1,27 @@
+// Kalepo: a personal telephone directory kept as a tree.
+
+#include "mainwindow/tform1.h"
+#include "platform/settings_location.h"
+#include "platform/single_instance.h"
+#include "platform/user_dialogs.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    // The application title: the task-bar button and the caption of error boxes and notices.
+    QApplication::setApplicationName(QStringLiteral("Kalepo"));
+
+    // Held until the process ends; the system drops it however the process ends.
+    kalepo::SingleInstance instance;
+    if (!instance.tryAcquire()) {
+        kalepo::Dialogs().notice(kalepo::MessageKind::Information,
+                                 QStringLiteral("Kalepo est déjà en fonction !"));
+        return 0;
+    }
+
+    kalepo::TForm1 Form1;
+    Form1.FormCreate(kalepo::SettingsFilePath(), QApplication::applicationDirPath());
+    Form1.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,176 @@
+#pragma once
+// The main window. Its controls come from tform1.ui and keep the names the rest of the program
+// knows them by (ui.treev, ui.itemname, ui.Edit1, ui.b_enr, ui.Charger1...). This file builds
+// the window; the commands behind its controls live in the other tform1_*.cpp files.
+
+#include "directory/entry_fields.h"
+#include "outline/directory_model.h"
+#include "platform/ini_profile.h"
+#include "platform/user_dialogs.h"
+#include "ui_tform1.h"
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPersistentModelIndex>
+#include <QString>
+#include <QTimer>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+class QSessionManager;
+
+namespace kalepo {
+
+// An error that stops a command of the window, with the text the error box shows.
+struct CommandError {
+    explicit CommandError(QString message) : text(std::move(message)) {}
+    QString text;
+};
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Every control, menu and menu item of the window, by its name.
+    Ui::TForm1 ui;
+
+    // The tree's pop-up menu (items ui.AjouterItem1 ... ui.N11); it opens on a right click in
+    // ui.treev and emits popupAboutToOpen() first.
+    QMenu* PopupMenu1 = nullptr;
+
+    // The call timer's one-second tick; stopped until the timer button starts it.
+    QTimer* Timer1 = nullptr;
+
+    // The file dialogs' settings, handed to Dialogs().openFile / saveFile. Their initial folder
+    // is filled in at start-up; the save dialog's file name by the command that opens it.
+    FileDialogSettings OpenDialog1;
+    FileDialogSettings SaveDialog1;
+
+    // The title field is read-only on a tooltip-coloured background, or editable on the
+    // fields' white; the two always change together.
+    void setTitleEditable(bool editable);
+    bool titleEditable() const;
+
+    // The status bar's three panels: 0 the hints, 1 the item count, 2 the date.
+    void setStatusPanelText(int panel, const QString& text);
+    QString statusPanelText(int panel) const;
+    QLabel* statusPanel(int panel) const;
+
+    // The tree item under the pointer at the last right click (invalid over empty space);
+    // valid while the pop-up menu opens and while its command runs.
+    QPersistentModelIndex popupTarget() const { return popupTarget_; }
+
+signals:
+    // The pop-up menu is about to open: its items may still be enabled or disabled.
+    void popupAboutToOpen();
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // ---------------------------------------------------------------------------------------
+    // Command handlers (defined in the tform1_*.cpp files)
+    // ---------------------------------------------------------------------------------------
+public:
+    // The memos hold at most this many stored characters, a line break counting as two.
+    static constexpr int kMemoMaxLength = 255;
+
+    // The directory on screen: the tree the outline view shows.
+    DirectoryModel& model() { return *model_; }
+
+    // The full path of the directory's outline file; empty while it has no file.
+    QString CurrentFile;
+    // A subtree cut and waiting to be pasted.
+    bool PastePending = false;
+
+    // Start-up and settings (tform1_startup.cpp). FormCreate runs once, before the first show:
+    // it reads the settings file, restores the placement, marks the dialling way and reopens
+    // the last directory. WriteSettings throws CommandError when a key cannot be written.
+    void FormCreate(const QString& settingsPath, const QString& programFolder);
+    void WriteSettings();
+
+    // Entry editing (tform1_editing.cpp).
+    void TreeVClick();
+    void Edit1Change();
+    void itemnameChange();
+    void razClick();
+    void raz2();
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void AjouterItem1Click();
+    void AjouterEnfant1Click();
+    void b_enrClick();
+    void b_annClick();
+    // Create mode with the add buttons on, or edit mode.
+    bool PendingChanges() const;
+    // True when there is nothing pending or the user agrees to drop it.
+    bool AbandonPendingChanges();
+
+    // File commands and closing (tform1_files.cpp). Failures throw; RunCommand shows them.
+    void Charger1Click();
+    void Sauver1Click();
+    void Sauversous1Click();
+    void Nouveau1Click();
+    void Quitter1Click();
+    void AutomaticSave();
+    // The close sequence: true when the window may close.
+    bool FormClose();
+    // Runs a command, showing the error that stops it; false when one did.
+    bool RunCommand(const std::function<void()>& command);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void connectEditing();
+    void connectFileCommands();
+    void SessionEnding(QSessionManager& session);
+    QList<QAction*> portItems() const;
+    QList<QLineEdit*> entryFields() const;
+    DirectoryNode* selectedNode() const;
+    EntryFields fieldsOnScreen() const;
+    void showFields(const EntryFields& fields);
+    void clearShownEntry();
+    void setAddCommandsEnabled(bool enabled);
+    std::unique_ptr<EntryRecord> recordFromFields() const;
+    void finishAdd(DirectoryNode* added);
+    void showItemCount();
+    void setCaptionFor(const QString& path);
+    void ShowError(const QString& text);
+    void ShowError(const char* utf8);
+
+    DirectoryModel* model_ = nullptr;
+    IniProfile settings_{QString()};
+    QString programFolder_;
+    bool placementRestored_ = false;
+    bool shownOnce_ = false;
+    // The entry on screen in browse and edit mode, so that an edit goes into it and nowhere else.
+    bool showing_ = false;
+    QPersistentModelIndex shownNode_;
+    bool removing_ = false;
+
+    // ---------------------------------------------------------------------------------------
+
+private:
+    void setUpLook();
+    void setUpPictures();
+    void setUpStatusBar();
+    void setUpSizes();
+    void setUpPopupMenu();
+    void setUpKeys();
+    void setUpDialogsAndTimer();
+    void setUpCommands();
+
+    std::array<QLabel*, 3> statusPanels_{};
+    QPersistentModelIndex popupTarget_;
+};
+
+} // namespace kalepo

@@ -1,0 +1,150 @@
+// File commands and closing: load, save, save as, start anew, quit, and what the window does
+// when it closes or the desktop session ends.
+
+#include "mainwindow/tform1.h"
+
+#include "directory/directory_error.h"
+#include "directory/directory_file.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QSessionManager>
+
+namespace kalepo {
+
+void TForm1::connectFileCommands() {
+    connect(ui.Charger1, &QAction::triggered, this,
+            [this] { RunCommand([this] { Charger1Click(); }); });
+    connect(ui.Sauver1, &QAction::triggered, this,
+            [this] { RunCommand([this] { Sauver1Click(); }); });
+    connect(ui.Sauversous1, &QAction::triggered, this,
+            [this] { RunCommand([this] { Sauversous1Click(); }); });
+    connect(ui.Nouveau1, &QAction::triggered, this,
+            [this] { RunCommand([this] { Nouveau1Click(); }); });
+    connect(ui.Quitter1, &QAction::triggered, this, &TForm1::Quitter1Click);
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &TForm1::SessionEnding);
+}
+
+bool TForm1::RunCommand(const std::function<void()>& command) {
+    try {
+        command();
+        return true;
+    } catch (const DirectoryError& error) {
+        ShowError(error.what());
+    } catch (const CommandError& error) {
+        ShowError(error.text);
+    }
+    return false;
+}
+
+void TForm1::AutomaticSave() {
+    if (!CurrentFile.isEmpty())
+        Sauver1Click();
+    else if (model_->tree().EntryCount() > 0)
+        Sauversous1Click();
+}
+
+void TForm1::Sauver1Click() {
+    // A directory without a name yet is saved under one chosen by the user.
+    if (CurrentFile.isEmpty()) {
+        Sauversous1Click();
+        return;
+    }
+    SaveDirectory(model_->tree(), CurrentFile.toStdString());
+}
+
+void TForm1::Sauversous1Click() {
+    if (!CurrentFile.isEmpty())
+        SaveDialog1.fileName = QFileInfo(CurrentFile).fileName();
+    const std::optional<QString> chosen = Dialogs().saveFile(SaveDialog1);
+    if (!chosen)
+        return;
+    SaveDialog1.fileName = QFileInfo(*chosen).fileName();
+    CurrentFile = *chosen;
+    setCaptionFor(CurrentFile);
+    SaveDirectory(model_->tree(), CurrentFile.toStdString());
+}
+
+void TForm1::Charger1Click() {
+    if (!AbandonPendingChanges())
+        return;
+    raz2();
+    AutomaticSave();
+    const std::optional<QString> chosen = Dialogs().openFile(OpenDialog1);
+    if (!chosen)
+        return;
+    OpenDialog1.fileName = QFileInfo(*chosen).fileName();
+    // The directory is read whole before anything changes: a failed load leaves the former
+    // directory, its name, the caption and "&Sauver" as they were.
+    DirectoryTree loaded = LoadDirectory(chosen->toStdString());
+    CurrentFile = *chosen;
+    setCaptionFor(CurrentFile);
+    model_->replaceTree(std::move(loaded));
+    showItemCount();
+    ui.Sauver1->setEnabled(true);
+}
+
+void TForm1::Nouveau1Click() {
+    if (!AbandonPendingChanges())
+        return;
+    raz2();
+    if (Dialogs().question(MessageKind::Confirmation,
+                           QStringLiteral("Commencer un nouveau fichier ?")) == Answer::No)
+        return;
+    AutomaticSave();
+    model_->clearDirectory();
+    CurrentFile.clear();
+    setWindowTitle(QStringLiteral("Kalepo"));
+    showItemCount();
+}
+
+void TForm1::Quitter1Click() {
+    close();
+}
+
+bool TForm1::FormClose() {
+    if (ui.b_enr->isVisibleTo(this)) {
+        Dialogs().notice(MessageKind::Information,
+                         QStringLiteral("Enregistrer les données avent de quitter"));
+        return false;
+    }
+    if (ui.BitBtn1->isEnabled() &&
+        Dialogs().question(MessageKind::Confirmation,
+                           QStringLiteral("Abandonner la création en cours ???")) == Answer::No)
+        return false;
+    if (Dialogs().question(MessageKind::Confirmation, QStringLiteral("Quitter Kalepo ???")) ==
+        Answer::No)
+        return false;
+    const bool done = RunCommand([this] {
+        AutomaticSave();
+        WriteSettings();
+    });
+    if (!done)
+        return false; // the window stays open, so the user can mend the cause and close again
+    if (model_->tree().EntryCount() > 0)
+        model_->clearDirectory();
+    return true;
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (FormClose())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TForm1::SessionEnding(QSessionManager& session) {
+    // The desktop is logging out or shutting down: keep the directory without asking.
+    RunCommand([&] {
+        if (!CurrentFile.isEmpty()) {
+            Sauver1Click();
+        } else if (model_->tree().EntryCount() > 0 && session.allowsInteraction()) {
+            Sauversous1Click();
+            session.release();
+        }
+        WriteSettings();
+    });
+}
+
+} // namespace kalepo

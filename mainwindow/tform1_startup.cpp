@@ -1,0 +1,143 @@
+// Start-up and settings: the creation step of the window and the settings written at close.
+
+#include "mainwindow/tform1.h"
+
+#include "directory/directory_error.h"
+#include "directory/directory_file.h"
+#include "platform/regional_settings.h"
+#include "platform/window_placement.h"
+
+#include <QDate>
+#include <QFileInfo>
+
+namespace kalepo {
+
+namespace {
+
+constexpr char kLastFileSection[] = "Last File";
+constexpr char kComSection[] = "Com";
+constexpr char kPosSection[] = "Pos";
+
+} // namespace
+
+QList<QAction*> TForm1::portItems() const {
+    return {ui.COM11, ui.COM21, ui.COM31, ui.COM41, ui.Numroteur1};
+}
+
+void TForm1::FormCreate(const QString& settingsPath, const QString& programFolder) {
+    settings_ = IniProfile(settingsPath);
+    setStatusPanelText(2, shortDateText(QDate::currentDate()) + QStringLiteral("     "));
+    PastePending = false;
+    programFolder_ = programFolder;
+    for (QPlainTextEdit* memo : {ui.Memo1, ui.Memo2})
+        memo->setStatusTip(QString::number(kMemoMaxLength) + QStringLiteral(" caractères maxi"));
+    OpenDialog1.initialFolder = programFolder_;
+    SaveDialog1.initialFolder = programFolder_;
+
+    CurrentFile = settings_.readString(kLastFileSection, QStringLiteral("1"));
+    const QString port = settings_.readString(kComSection, QStringLiteral("Port"));
+    const int top = settings_.readInt(kPosSection, QStringLiteral("top"));
+    const int left = settings_.readInt(kPosSection, QStringLiteral("left"));
+    const int right = settings_.readInt(kPosSection, QStringLiteral("width"));
+    const int bottom = settings_.readInt(kPosSection, QStringLiteral("height"));
+
+    // The sum is taken as a 32-bit integer, wrapping as it always has.
+    const auto sum = static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(left) + static_cast<std::uint32_t>(top) +
+        static_cast<std::uint32_t>(right) + static_cast<std::uint32_t>(bottom));
+    if (sum != 0) {
+        placementRestored_ = true;
+        setNormalRectangle(*this, left, top, right, bottom);
+    }
+
+    const QString portNames[] = {QStringLiteral("COM1"), QStringLiteral("COM2"),
+                                 QStringLiteral("COM3"), QStringLiteral("COM4"),
+                                 QStringLiteral("NUM")};
+    const QList<QAction*> items = portItems();
+    if (port.isEmpty()) {
+        ui.COM31->setChecked(true);
+    } else {
+        for (int i = 0; i < items.size(); ++i) {
+            if (port == portNames[i]) // upper and lower case distinct
+                items[i]->setChecked(true);
+        }
+    }
+
+    if (CurrentFile.isEmpty())
+        return;
+    const QFileInfo last(CurrentFile);
+    if (!last.exists() || last.isDir()) {
+        CurrentFile.clear();
+        Dialogs().notice(MessageKind::Error,
+                         QStringLiteral("Le fichier des données n'a pas été trouvé..."));
+        return;
+    }
+    setCaptionFor(CurrentFile);
+    try {
+        model_->replaceTree(LoadDirectory(CurrentFile.toStdString()));
+    } catch (const DirectoryError& error) {
+        // Nothing of a directory that failed to load is kept, so that no later automatic save
+        // can write part of it over the pair it came from.
+        CurrentFile.clear();
+        setWindowTitle(QStringLiteral("Kalepo"));
+        ShowError(error.what());
+        return;
+    }
+    showItemCount();
+    ui.Sauver1->setEnabled(true);
+}
+
+void TForm1::WriteSettings() {
+    const QString portNames[] = {QStringLiteral("COM1"), QStringLiteral("COM2"),
+                                 QStringLiteral("COM3"), QStringLiteral("COM4"),
+                                 QStringLiteral("NUM")};
+    QString port;
+    const QList<QAction*> items = portItems();
+    for (int i = 0; i < items.size(); ++i) {
+        if (items[i]->isChecked())
+            port = portNames[i];
+    }
+    const NormalRect rect = normalRectangle(*this);
+
+    auto write = [this](bool written) {
+        if (!written)
+            throw CommandError(QStringLiteral("Impossible d'écrire dans %1").arg(settings_.path()));
+    };
+    write(settings_.writeString(kLastFileSection, QStringLiteral("1"), CurrentFile));
+    write(settings_.writeString(kComSection, QStringLiteral("Port"), port));
+    write(settings_.writeInt(kPosSection, QStringLiteral("top"), rect.top()));
+    write(settings_.writeInt(kPosSection, QStringLiteral("left"), rect.left()));
+    write(settings_.writeInt(kPosSection, QStringLiteral("width"), rect.right()));
+    write(settings_.writeInt(kPosSection, QStringLiteral("height"), rect.bottom()));
+}
+
+void TForm1::showItemCount() {
+    setStatusPanelText(1, QString::number(model_->tree().EntryCount()) + QStringLiteral(" items"));
+}
+
+void TForm1::setCaptionFor(const QString& path) {
+    // The file name is what follows the last folder separator.
+    setWindowTitle(QStringLiteral("Kalepo  - ") + QFileInfo(path).fileName());
+}
+
+void TForm1::ShowError(const QString& text) {
+    Dialogs().errorBox(QString::fromStdString(ErrorDisplayText(text.toStdString())));
+}
+
+void TForm1::ShowError(const char* utf8) {
+    ShowError(QString::fromUtf8(utf8));
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    // Centred on the screen at the first showing, unless a placement was restored.
+    if (!shownOnce_ && !placementRestored_) {
+        if (const QScreen* screen = this->screen()) {
+            const QRect area = screen->availableGeometry();
+            move(area.center() - rect().center());
+        }
+    }
+    shownOnce_ = true;
+    QMainWindow::showEvent(event);
+}
+
+} // namespace kalepo

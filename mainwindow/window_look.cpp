@@ -1,0 +1,49 @@
+#include "mainwindow/window_look.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QWidget>
+
+namespace kalepo {
+
+QFont ArialFont(int pixelSize, bool bold) {
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+QFont DesktopSansFont(int pixelSize) {
+    QFont font = QApplication::font();
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+void SetBackground(QWidget* widget, const QColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+void SetTextColour(QWidget* widget, const QColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Text, colour);
+    palette.setColor(QPalette::ButtonText, colour);
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
+}
+
+QIcon ThemedIcon(const QString& themeName, const QString& fallback) {
+    return QIcon::fromTheme(themeName,
+                            QIcon(QStringLiteral(":/mainwindow/icons/%1.xpm").arg(fallback)));
+}
+
+QIcon ProgramIcon() {
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/mainwindow/icons/kalepo-32.xpm"), QSize(32, 32));
+    icon.addFile(QStringLiteral(":/mainwindow/icons/kalepo-48.xpm"), QSize(48, 48));
+    return icon;
+}
+
+} // namespace kalepo

@@ -1,0 +1,133 @@
+#include "directory_model.h"
+
+#include "title_text.h"
+
+namespace kalepo {
+
+DirectoryModel::DirectoryModel(QObject* parent) : QAbstractItemModel(parent) {}
+
+DirectoryModel::~DirectoryModel() = default;
+
+QModelIndex DirectoryModel::indexOf(const DirectoryNode* node) const {
+    if (!node)
+        return {};
+    return createIndex(static_cast<int>(node->row()), 0, const_cast<DirectoryNode*>(node));
+}
+
+DirectoryNode* DirectoryModel::nodeOf(const QModelIndex& index) const {
+    if (!index.isValid() || index.model() != this)
+        return nullptr;
+    return static_cast<DirectoryNode*>(index.internalPointer());
+}
+
+DirectoryNode* DirectoryModel::addSiblingEntry(DirectoryNode* reference, std::string_view title,
+                                               std::unique_ptr<EntryRecord> record) {
+    // The new node goes after the reference's last sibling, so it is an append to the parent.
+    return addChildEntry(reference ? reference->parent() : nullptr, title, std::move(record));
+}
+
+DirectoryNode* DirectoryModel::addChildEntry(DirectoryNode* parent, std::string_view title,
+                                             std::unique_ptr<EntryRecord> record) {
+    const int row = static_cast<int>(tree_.childCountOf(parent));
+    beginInsertRows(indexOf(parent), row, row);
+    DirectoryNode* added = tree_.AddChildEntry(parent, title, std::move(record));
+    endInsertRows();
+    return added;
+}
+
+void DirectoryModel::deleteEntry(DirectoryNode* node) {
+    if (!node)
+        return;
+    const int row = static_cast<int>(node->row());
+    emit nodeAboutToBeDeleted(node);
+    beginRemoveRows(indexOf(node->parent()), row, row);
+    tree_.DeleteEntry(node);
+    endRemoveRows();
+    emit nodeDeleted();
+}
+
+void DirectoryModel::clearDirectory() {
+    beginResetModel();
+    tree_.ClearDirectory();
+    endResetModel();
+}
+
+void DirectoryModel::replaceTree(DirectoryTree&& other) {
+    beginResetModel();
+    tree_ = std::move(other);
+    endResetModel();
+}
+
+void DirectoryModel::setTitle(DirectoryNode* node, std::string_view title) {
+    if (!node)
+        return;
+    tree_.SetTitle(node, title);
+    const QModelIndex index = indexOf(node);
+    emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+}
+
+void DirectoryModel::sortChildren(DirectoryNode* parent, const std::vector<std::size_t>& order) {
+    if (order.size() != tree_.childCountOf(parent))
+        return;
+    const QList<QPersistentModelIndex> parents{QPersistentModelIndex(indexOf(parent))};
+    emit layoutAboutToBeChanged(parents, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    tree_.ReorderChildren(parent, order);
+    // Only the rows of the reordered children change; every other index is rebuilt as it was.
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& old : before) {
+        const DirectoryNode* node = nodeOf(old);
+        after.append(
+            createIndex(static_cast<int>(node->row()), old.column(), old.internalPointer()));
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged(parents, QAbstractItemModel::VerticalSortHint);
+}
+
+QModelIndex DirectoryModel::index(int row, int column, const QModelIndex& parent) const {
+    if (!hasIndex(row, column, parent))
+        return {};
+    return createIndex(row, column, tree_.childOf(nodeOf(parent), static_cast<std::size_t>(row)));
+}
+
+QModelIndex DirectoryModel::parent(const QModelIndex& child) const {
+    const DirectoryNode* node = nodeOf(child);
+    return node ? indexOf(node->parent()) : QModelIndex();
+}
+
+int DirectoryModel::rowCount(const QModelIndex& parent) const {
+    if (parent.column() > 0)
+        return 0;
+    return static_cast<int>(tree_.childCountOf(nodeOf(parent)));
+}
+
+int DirectoryModel::columnCount(const QModelIndex&) const {
+    return 1;
+}
+
+QVariant DirectoryModel::data(const QModelIndex& index, int role) const {
+    const DirectoryNode* node = nodeOf(index);
+    if (!node || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    return TitleToText(node->title());
+}
+
+bool DirectoryModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    DirectoryNode* node = nodeOf(index);
+    if (!node || role != Qt::EditRole)
+        return false;
+    const std::optional<std::string> title = TextToTitle(value.toString());
+    if (!title)
+        return false;
+    setTitle(node, *title);
+    return true;
+}
+
+Qt::ItemFlags DirectoryModel::flags(const QModelIndex& index) const {
+    if (!nodeOf(index))
+        return Qt::NoItemFlags;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
+}
+
+} // namespace kalepo

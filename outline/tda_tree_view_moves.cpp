@@ -1,0 +1,81 @@
+// Subtree moves: a move copies the subtree under its new parent, then deletes the source.
+
+#include "tda_tree_view.h"
+
+#include <utility>
+#include <vector>
+
+namespace kalepo {
+
+bool TDATreeView::CutNode(const QModelIndex& node) {
+    // An earlier mark is only dropped: deleting its subtree here would lose entries that the
+    // user never pasted anywhere.
+    if (!liveNode(node)) {
+        pendingNode_ = QPersistentModelIndex();
+        return false;
+    }
+    pendingNode_ = QPersistentModelIndex(node);
+    return true;
+}
+
+bool TDATreeView::PasteNode(const QModelIndex& target) {
+    // The persistent index turns invalid when the marked node leaves the tree by other means.
+    const QModelIndex pending = pendingNode_;
+    if (!liveNode(pending))
+        return false;
+    if (!CopySubtree(pending, target))
+        return false;
+    DeleteSubtree(pending);
+    pendingNode_ = QPersistentModelIndex();
+    return true;
+}
+
+void TDATreeView::DeleteSubtree(const QModelIndex& node) {
+    DirectoryNode* root = liveNode(node);
+    if (!root)
+        return;
+    // Children before their parent, last child first, is pre-order read backwards; a list
+    // instead of recursion keeps any depth of nesting off the call stack.
+    std::vector<DirectoryNode*> preOrder;
+    preOrder.reserve(root->subtreeSize());
+    std::vector<DirectoryNode*> stack{root};
+    while (!stack.empty()) {
+        DirectoryNode* n = stack.back();
+        stack.pop_back();
+        preOrder.push_back(n);
+        for (std::size_t i = n->childCount(); i-- > 0;)
+            stack.push_back(n->child(i));
+    }
+    for (auto it = preOrder.rbegin(); it != preOrder.rend(); ++it) {
+        if (OnDeleteNode)
+            OnDeleteNode(this, *it);
+        model_->deleteEntry(*it);
+    }
+}
+
+bool TDATreeView::CopySubtree(const QModelIndex& node, const QModelIndex& parent) {
+    DirectoryNode* source = liveNode(node);
+    DirectoryNode* destination = liveNode(parent);
+    if (!source || (parent.isValid() && !destination))
+        return false;
+    // A copy inside its own source would feed on itself.
+    if (destination && (destination == source || source->isAncestorOf(destination)))
+        return false;
+
+    DirectoryTree& tree = model_->tree();
+    // Pre-order, children in their order, from an explicit stack of (source, new parent).
+    std::vector<std::pair<DirectoryNode*, DirectoryNode*>> stack{{source, destination}};
+    while (!stack.empty()) {
+        const auto [from, under] = stack.back();
+        stack.pop_back();
+        // The record moves to the copy: it must never be owned twice nor freed by the move.
+        DirectoryNode* copy = model_->addChildEntry(under, from->title(), tree.TakeRecord(from));
+        copy->imageIndex = from->imageIndex;
+        copy->selectedImageIndex = from->selectedImageIndex;
+        for (std::size_t i = from->childCount(); i-- > 0;)
+            stack.emplace_back(from->child(i), copy);
+    }
+    return true;
+}
+
+} // namespace kalepo

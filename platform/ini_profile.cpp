@@ -1,0 +1,112 @@
+#include "platform/ini_profile.h"
+
+#include "directory/codepage.h"
+#include "platform/ini_text.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringList>
+
+#include <optional>
+
+namespace kalepo {
+
+namespace {
+
+// The longest text the program reads from the settings file: what fits in its 2048-byte buffer.
+constexpr qsizetype kMaxValueLength = 2047;
+
+QStringList LinesOf(const QByteArray& bytes) {
+    QString text(bytes.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        text[i] = QChar(Cp1252ToUnicode(static_cast<unsigned char>(bytes[i])));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (lines.back().isEmpty())
+        lines.removeLast();
+    for (QString& line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    }
+    return lines;
+}
+
+std::optional<QByteArray> BytesOf(const QStringList& lines) {
+    QByteArray bytes;
+    for (const QString& line : lines) {
+        for (QChar c : line) {
+            const auto byte = UnicodeToCp1252(c.unicode());
+            if (!byte)
+                return std::nullopt;
+            bytes.append(static_cast<char>(*byte));
+        }
+        bytes.append("\r\n");
+    }
+    return bytes;
+}
+
+// The file's lines: none when it does not exist; nothing when it exists but cannot be read.
+std::optional<QStringList> ReadLines(const QString& path) {
+    QFile file(path);
+    if (!file.exists())
+        return QStringList();
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return LinesOf(file.readAll());
+}
+
+// Whether the file can be changed. The rename below would replace a read-only file too,
+// as long as the folder is writable, so ask the file itself.
+bool MayWrite(const QString& path) {
+    QFile file(path);
+    if (!file.exists())
+        return true;
+    return file.open(QIODevice::Append | QIODevice::ExistingOnly);
+}
+
+} // namespace
+
+QString IniProfile::readString(const QString& section, const QString& key,
+                               const QString& defaultValue) const {
+    const auto lines = ReadLines(path_);
+    if (!lines)
+        return defaultValue;
+    const auto value = FindIniValue(*lines, section, key);
+    if (!value)
+        return defaultValue;
+    return value->left(kMaxValueLength);
+}
+
+int IniProfile::readInt(const QString& section, const QString& key, int defaultValue) const {
+    const auto lines = ReadLines(path_);
+    const auto value = lines ? FindIniValue(*lines, section, key) : std::nullopt;
+    if (!value)
+        return defaultValue;
+    return ParseIniInt(value->left(kMaxValueLength)).value_or(0);
+}
+
+bool IniProfile::writeString(const QString& section, const QString& key, const QString& value) {
+    if (!CanWriteIniValue(section, key, value))
+        return false;
+    auto lines = ReadLines(path_);
+    if (!lines || !MayWrite(path_))
+        return false;
+    SetIniValue(*lines, section, key, value);
+    const auto bytes = BytesOf(*lines);
+    if (!bytes)
+        return false;
+
+    QSaveFile file(path_);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(*bytes) != bytes->size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool IniProfile::writeInt(const QString& section, const QString& key, int value) {
+    return writeString(section, key, QString::number(value));
+}
+
+} // namespace kalepo

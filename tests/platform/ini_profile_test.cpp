@@ -1,0 +1,242 @@
+#include "platform/ini_profile.h"
+
+#include "other_user.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <optional>
+
+namespace kalepo {
+namespace {
+
+using testing_support::AsOtherUser;
+using testing_support::SetMode;
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// ---- Reading ----
+
+struct ReadCase {
+    const char* name;
+    std::optional<QByteArray> file; // nothing: no file at all
+    QString section;
+    QString key;
+    QString text; // readString with the default "(absent)"
+    int number;   // readInt with the default 99
+};
+
+// Names the case in test names and failure messages.
+void PrintTo(const ReadCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class IniRead : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(IniRead, ReadsTextAndNumber) {
+    const ReadCase& c = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kalepo.ini"));
+    if (c.file)
+        WriteAll(path, *c.file);
+    const IniProfile ini(path);
+    EXPECT_EQ(ini.readString(c.section, c.key, QStringLiteral("(absent)")), c.text);
+    EXPECT_EQ(ini.readInt(c.section, c.key, 99), c.number);
+}
+
+const QString kAbsent = QStringLiteral("(absent)");
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, IniRead,
+    testing::Values(
+        ReadCase{"Hex0x", "[Pos]\r\ntop=0x64\r\n", "Pos", "top", "0x64", 100},
+        ReadCase{"HexDollarAnyCaseLfOnly", "[pos]\nTOP=$64\n", "POS", "top", "$64", 100},
+        ReadCase{"HexUpperX", "[Pos]\r\ntop=0X1f\r\n", "Pos", "top", "0X1f", 31},
+        ReadCase{"NotANumber", "[Pos]\r\ntop=abc\r\n", "Pos", "top", "abc", 0},
+        ReadCase{"TrailingGarbage", "[Pos]\r\ntop=12abc\r\n", "Pos", "top", "12abc", 0},
+        ReadCase{"PrefixWithoutDigits", "[Pos]\r\ntop=0x\r\n", "Pos", "top", "0x", 0},
+        ReadCase{"NegativeWithBlanks", "[Pos]\r\n  left  =  -12  \r\n", "Pos", "Left", "-12", -12},
+        ReadCase{"PlusSign", "[Pos]\r\nleft=+7\r\n", "Pos", "left", "+7", 7},
+        ReadCase{"Smallest", "[Pos]\r\nx=-2147483648\r\n", "Pos", "x", "-2147483648",
+                 -2147483647 - 1},
+        ReadCase{"TooLarge", "[Pos]\r\nx=2147483648\r\n", "Pos", "x", "2147483648", 0},
+        ReadCase{"HexTakesAll32Bits", "[Pos]\r\nx=$FFFFFFFF\r\n", "Pos", "x", "$FFFFFFFF", -1},
+        ReadCase{"EmptyValue", "[Com]\r\nPort=\r\n", "Com", "Port", "", 0},
+        ReadCase{"MissingKey", "[Pos]\r\ntop=1\r\n", "Pos", "left", kAbsent, 99},
+        ReadCase{"MissingSection", "[Com]\r\nleft=1\r\n", "Pos", "left", kAbsent, 99},
+        ReadCase{"MissingFile", std::nullopt, "Pos", "left", kAbsent, 99},
+        ReadCase{"KeyOfTheNextSectionDoesNotCount", "[Pos]\r\n[Com]\r\ntop=5\r\n", "Pos", "top",
+                 kAbsent, 99},
+        ReadCase{"FirstOfTwoKeys", "[Pos]\r\ntop=1\r\ntop=2\r\n", "Pos", "top", "1", 1},
+        ReadCase{"CommentIsNoKey", "[Pos]\r\n;top=5\r\ntop=6\r\n", "Pos", "top", "6", 6},
+        ReadCase{"SectionNameWithSpace", "[Last File]\r\n1=/home/a/b.kxt\r\n", "last file", "1",
+                 "/home/a/b.kxt", 0},
+        ReadCase{"RawBackslashesAndEquals", "[X]\r\nv=C:\\a\\b=c\r\n", "X", "v", "C:\\a\\b=c", 0},
+        ReadCase{"QuotesRemoved", "[User]\r\nPW=\"a b\"\r\n", "User", "PW", "a b", 0},
+        ReadCase{"CodePageText",
+                 "[Last File]\r\n1=/home/Donn\xE9"
+                 "es/\x80.kxt\r\n",
+                 "Last File", "1", QString::fromUtf8("/home/Données/€.kxt"), 0}));
+
+TEST(IniReadLength, LongValueIsCutAt2047Characters) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kalepo.ini"));
+    WriteAll(path, "[User]\r\nPW=" + QByteArray(3000, 'a') + "\r\n");
+    EXPECT_EQ(IniProfile(path).readString(QStringLiteral("User"), QStringLiteral("PW")),
+              QString(2047, QLatin1Char('a')));
+}
+
+// ---- Writing ----
+
+struct WriteCase {
+    const char* name;
+    std::optional<QByteArray> before; // nothing: no file yet
+    QString section;
+    QString key;
+    QString value;
+    QByteArray after;
+};
+
+// Names the case in test names and failure messages.
+void PrintTo(const WriteCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class IniWrite : public testing::TestWithParam<WriteCase> {};
+
+TEST_P(IniWrite, ChangesOnlyTheKey) {
+    const WriteCase& c = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kalepo.ini"));
+    if (c.before)
+        WriteAll(path, *c.before);
+    IniProfile ini(path);
+    ASSERT_TRUE(ini.writeString(c.section, c.key, c.value));
+    EXPECT_EQ(ReadAll(path), c.after);
+    EXPECT_EQ(ini.readString(c.section, c.key), c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, IniWrite,
+    testing::Values(
+        WriteCase{"CreatesTheFile", std::nullopt, "Last File", "1", "/home/a/b.kxt",
+                  "[Last File]\r\n1=/home/a/b.kxt\r\n"},
+        WriteCase{"EmptyFile", "", "Com", "Port", "", "[Com]\r\nPort=\r\n"},
+        WriteCase{
+            "ReplacesInPlace",
+            "; r\xE9glages\r\n[Pos]\r\ntop=1\r\nleft=2\r\nwidth=3\r\n\r\n[Com]\r\nPort=COM1\r\n",
+            "POS", "LEFT", "-300",
+            "; "
+            "r\xE9glages\r\n[Pos]\r\ntop=1\r\nleft=-300\r\nwidth=3\r\n\r\n[Com]\r\nPort=COM1\r\n"},
+        WriteCase{"KeepsSpellingAndBlanks", "[pos]\nTop = 5\n", "Pos", "top", "100",
+                  "[pos]\r\nTop = 100\r\n"},
+        WriteCase{"AddsKeyAtEndOfSection", "[Pos]\r\ntop=1\r\n\r\n[Com]\r\nPort=\r\n", "Pos",
+                  "left", "2", "[Pos]\r\ntop=1\r\nleft=2\r\n\r\n[Com]\r\nPort=\r\n"},
+        WriteCase{"AddsSectionAtEnd", "[Pos]\r\ntop=1", "Com", "Port", "NUM",
+                  "[Pos]\r\ntop=1\r\n\r\n[Com]\r\nPort=NUM\r\n"},
+        WriteCase{"RawValue", std::nullopt, "Last File", "1", "C:\\a\\b=c",
+                  "[Last File]\r\n1=C:\\a\\b=c\r\n"},
+        WriteCase{"CodePageText", std::nullopt, "Last File", "1",
+                  QString::fromUtf8("/home/Données/€.kxt"),
+                  "[Last File]\r\n1=/home/Donn\xE9"
+                  "es/\x80.kxt\r\n"}));
+
+TEST(IniWriteNumber, WritesDecimalWithMinus) {
+    QTemporaryDir dir;
+    IniProfile ini(dir.filePath(QStringLiteral("kalepo.ini")));
+    ASSERT_TRUE(ini.writeInt(QStringLiteral("Pos"), QStringLiteral("left"), -100));
+    ASSERT_TRUE(ini.writeInt(QStringLiteral("Pos"), QStringLiteral("top"), 2000));
+    EXPECT_EQ(ReadAll(ini.path()), "[Pos]\r\nleft=-100\r\ntop=2000\r\n");
+}
+
+TEST(IniWritePermissions, KeepsTheFilesPermissions) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kalepo.ini"));
+    WriteAll(path, "[Pos]\r\ntop=1\r\n");
+    ASSERT_TRUE(SetMode(path, 0640));
+    ASSERT_TRUE(IniProfile(path).writeInt(QStringLiteral("Pos"), QStringLiteral("top"), 2));
+    EXPECT_EQ(QFile::permissions(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
+                                            QFile::WriteUser | QFile::ReadGroup);
+}
+
+// ---- Failing writes leave the file as it was ----
+
+enum class Obstacle {
+    ReadOnlyFile,
+    ReadOnlyFolder,
+    ReadOnlyFolderNoFile,
+    NotInCodePage,
+    LineBreak
+};
+
+struct FailCase {
+    const char* name;
+    Obstacle obstacle;
+};
+
+// Names the case in test names and failure messages.
+void PrintTo(const FailCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class IniWriteFailure : public testing::TestWithParam<FailCase> {};
+
+TEST_P(IniWriteFailure, ReturnsFalseAndLeavesTheFile) {
+    const Obstacle obstacle = GetParam().obstacle;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kalepo.ini"));
+    const QByteArray before = "[Pos]\r\ntop=1\r\n";
+    const bool withFile = obstacle != Obstacle::ReadOnlyFolderNoFile;
+    if (withFile) {
+        WriteAll(path, before);
+        ASSERT_TRUE(SetMode(path, obstacle == Obstacle::ReadOnlyFile ? 0444 : 0666));
+    }
+    const bool folderReadOnly =
+        obstacle == Obstacle::ReadOnlyFolder || obstacle == Obstacle::ReadOnlyFolderNoFile;
+    ASSERT_TRUE(SetMode(dir.path(), folderReadOnly ? 0555 : 0777));
+
+    QString value = QStringLiteral("2");
+    if (obstacle == Obstacle::NotInCodePage)
+        value = QString::fromUtf8("/home/日本/a.kxt");
+    if (obstacle == Obstacle::LineBreak)
+        value = QStringLiteral("a\nb=c");
+    bool written = true;
+    {
+        AsOtherUser nobody;
+        written = IniProfile(path).writeString(QStringLiteral("Pos"), QStringLiteral("top"), value);
+    }
+    ASSERT_TRUE(SetMode(dir.path(), 0700));
+
+    EXPECT_FALSE(written);
+    const QStringList expectedFiles =
+        withFile ? QStringList{QStringLiteral("kalepo.ini")} : QStringList{};
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), expectedFiles);
+    if (withFile) {
+        EXPECT_EQ(ReadAll(path), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Obstacles, IniWriteFailure,
+                         testing::Values(FailCase{"ReadOnlyFile", Obstacle::ReadOnlyFile},
+                                         FailCase{"ReadOnlyFolder", Obstacle::ReadOnlyFolder},
+                                         FailCase{"ReadOnlyFolderNoFile",
+                                                  Obstacle::ReadOnlyFolderNoFile},
+                                         FailCase{"NotInCodePage", Obstacle::NotInCodePage},
+                                         FailCase{"LineBreak", Obstacle::LineBreak}));
+
+} // namespace
+} // namespace kalepo
