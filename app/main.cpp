@@ -1,9 +1,9 @@
 // Kalepo: a personal telephone directory kept as a tree.
 
+#include "app/program_entry.h"
 #include "mainwindow/tform1.h"
 #include "platform/settings_location.h"
 #include "platform/single_instance.h"
-#include "platform/user_dialogs.h"
 
 #include <QApplication>
 
@@ -11,14 +11,12 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     // The application title: the task-bar button and the caption of error boxes and notices.
     QApplication::setApplicationName(QStringLiteral("Kalepo"));
+    kalepo::UseFrenchQtTexts();
 
     // Held until the process ends; the system drops it however the process ends.
     kalepo::SingleInstance instance;
-    if (!instance.tryAcquire()) {
-        kalepo::Dialogs().notice(kalepo::MessageKind::Information,
-                                 QStringLiteral("Kalepo est déjà en fonction !"));
+    if (kalepo::AnotherInstanceRuns(instance))
         return 0;
-    }
 
     kalepo::TForm1 Form1;
     Form1.FormCreate(kalepo::SettingsFilePath(), QApplication::applicationDirPath());

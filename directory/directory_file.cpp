@@ -26,10 +26,10 @@ constexpr std::size_t kRecordsPerBatch = 1024;
 
 } // namespace
 
-void DecodeRecord(const char* block, EntryRecord& record) {
-    static_assert(std::is_trivially_copyable_v<EntryRecord>);
-    std::memcpy(&record, block, kRecordSize);
-    // A length above the capacity is taken as the capacity.
+namespace {
+
+// A length above the capacity is taken as the capacity.
+void ClampLengths(EntryRecord& record) {
     auto clamp = [](auto& field) {
         if (field.length > field.capacity)
             field.length = static_cast<std::uint8_t>(field.capacity);
@@ -42,12 +42,20 @@ void DecodeRecord(const char* block, EntryRecord& record) {
     clamp(record.Web);
 }
 
+} // namespace
+
+void DecodeRecord(const char* block, EntryRecord& record) {
+    static_assert(std::is_trivially_copyable_v<EntryRecord>);
+    std::memcpy(&record, block, kRecordSize);
+    ClampLengths(record);
+}
+
 void DecodeRecords(std::string_view bytes, DirectoryTree& tree) {
     const std::size_t count = tree.EntryCount();
     if (bytes.size() / kRecordSize < count)
         throw DirectoryError(std::string(kReadPastEnd));
     for (std::size_t i = 0; i < count; ++i) {
-        auto record = std::make_unique<EntryRecord>();
+        auto record = std::make_unique_for_overwrite<EntryRecord>();
         DecodeRecord(bytes.data() + i * kRecordSize, *record);
         tree.SetRecord(tree.NodeAtIndex(static_cast<long long>(i)), std::move(record));
     }
@@ -74,21 +82,29 @@ DirectoryTree LoadDirectory(const std::string& outlinePath) {
             !r)
             ThrowRecordError(r.error, recordPath);
 
+        // Each batch of records is read straight into the new records, one call per batch.
         const std::size_t count = tree.EntryCount();
-        std::vector<char> batch(std::min(count, kRecordsPerBatch) * kRecordSize);
+        std::vector<std::unique_ptr<EntryRecord>> batch;
+        std::vector<fileio::Place> places;
+        batch.reserve(std::min(count, kRecordsPerBatch));
+        places.reserve(batch.capacity());
         for (std::size_t first = 0; first < count; first += kRecordsPerBatch) {
             const std::size_t n = std::min(kRecordsPerBatch, count - first);
+            batch.clear();
+            places.clear();
+            for (std::size_t i = 0; i < n; ++i) {
+                batch.push_back(std::make_unique_for_overwrite<EntryRecord>());
+                places.push_back({reinterpret_cast<char*>(batch.back().get()), kRecordSize});
+            }
             std::size_t got = 0;
-            if (fileio::Result r = fileio::ReadUpTo(records, batch.data(), n * kRecordSize, got);
-                !r)
+            if (fileio::Result r = fileio::ReadInto(records, places.data(), n, got); !r)
                 ThrowRecordError(r.error, recordPath);
             if (got < n * kRecordSize)
                 throw DirectoryError(std::string(kReadPastEnd));
             for (std::size_t i = 0; i < n; ++i) {
-                auto record = std::make_unique_for_overwrite<EntryRecord>();
-                DecodeRecord(batch.data() + i * kRecordSize, *record);
+                ClampLengths(*batch[i]);
                 tree.SetRecord(tree.NodeAtIndex(static_cast<long long>(first + i)),
-                               std::move(record));
+                               std::move(batch[i]));
             }
         }
         return tree;

@@ -41,15 +41,30 @@ void DestroySubtree(std::unique_ptr<DirectoryNode> node) {
     node.reset();
 }
 
+namespace {
+
+bool IsLineBreakOrZero(char c) {
+    return c == '\r' || c == '\n' || c == '\0';
+}
+
+} // namespace
+
 std::string CleanTitle(std::string_view title) {
+    std::size_t start = 0;
+    while (start < title.size() && (title[start] == ' ' || title[start] == '\t'))
+        ++start;
+    bool breaks = false;
+    for (std::size_t i = start; i < title.size() && !breaks; ++i)
+        breaks = IsLineBreakOrZero(title[i]);
+    if (!breaks)
+        return std::string(title.substr(start)); // the usual case: one copy, nothing to mend
+    // Line breaks become spaces, which may in turn lead the title: clean it again.
     std::string clean(title);
     for (char& c : clean) {
-        if (c == '\r' || c == '\n' || c == '\0')
+        if (IsLineBreakOrZero(c))
             c = ' ';
     }
-    const auto first = clean.find_first_not_of(" \t");
-    clean.erase(0, first == std::string::npos ? clean.size() : first);
-    return clean;
+    return CleanTitle(clean);
 }
 
 DirectoryTree::DirectoryTree() : root_(new DirectoryNode) {}

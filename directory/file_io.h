@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace kalepo::fileio {
 
@@ -40,6 +41,13 @@ Result OpenExisting(const std::string& path, OpenMode mode, File& file);
 Result ReadAll(File& file, std::string& bytes);
 // Reads up to `size` bytes, fewer only at the end of the file.
 Result ReadUpTo(File& file, char* buffer, std::size_t size, std::size_t& got);
+// Reads `size` bytes into each of the given places in turn, straight from the file (no copy in
+// between); `got` is how many bytes arrived, fewer only at the end of the file.
+struct Place {
+    char* data;
+    std::size_t size;
+};
+Result ReadInto(File& file, const Place* places, std::size_t count, std::size_t& got);
 // Writes all bytes; a short write with no error from the system counts as a full disk.
 Result WriteAll(File& file, const char* data, std::size_t size);
 // Flushes the file's data to the disk.

@@ -1,9 +1,12 @@
 #include "file_io.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #include <vector>
 
@@ -59,6 +62,39 @@ Result ReadUpTo(File& file, char* buffer, std::size_t size, std::size_t& got) {
         if (n == 0)
             break;
         got += static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
+Result ReadInto(File& file, const Place* places, std::size_t count, std::size_t& got) {
+    got = 0;
+    std::vector<iovec> pending(count);
+    for (std::size_t i = 0; i < count; ++i)
+        pending[i] = {places[i].data, places[i].size};
+    iovec* next = pending.data();
+    std::size_t left = count;
+    while (left > 0) {
+        const ssize_t n =
+            ::readv(file.handle(), next, static_cast<int>(std::min<std::size_t>(left, IOV_MAX)));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return {errno};
+        }
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+        // Skip what was filled; a place filled in part is resumed where it stopped.
+        std::size_t done = static_cast<std::size_t>(n);
+        while (left > 0 && done >= next->iov_len) {
+            done -= next->iov_len;
+            ++next;
+            --left;
+        }
+        if (left > 0) {
+            next->iov_base = static_cast<char*>(next->iov_base) + done;
+            next->iov_len -= done;
+        }
     }
     return {};
 }

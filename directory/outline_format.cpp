@@ -40,8 +40,9 @@ DirectoryTree ParseOutline(std::string_view text) {
     // The previous node and its ancestors: path[k] is the node at level k on the way to it.
     std::vector<DirectoryNode*> path;
     ForEachLine(text, [&](std::string_view line) {
-        const auto titleStart = line.find_first_not_of(" \t");
-        const std::size_t k = titleStart == std::string_view::npos ? line.size() : titleStart;
+        std::size_t k = 0;
+        while (k < line.size() && (line[k] == ' ' || line[k] == '\t'))
+            ++k;
         const std::string_view title = line.substr(k);
         if (path.empty()) {
             path.push_back(tree.AddChildEntry(nullptr, title, nullptr));

@@ -9,6 +9,10 @@
 
 #include <QDate>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace kalepo {
 
@@ -17,6 +21,17 @@ namespace {
 constexpr char kLastFileSection[] = "Last File";
 constexpr char kComSection[] = "Com";
 constexpr char kPosSection[] = "Pos";
+
+// Whether enough of the window's top lies on a screen to grab it there.
+bool OnSomeScreen(const QRect& window) {
+    const QRect grip(window.topLeft(), QSize(std::min(window.width(), 100), 30));
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect seen = screen->availableGeometry().intersected(grip);
+        if (seen.width() >= 40 && seen.height() >= 10)
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -46,8 +61,10 @@ void TForm1::FormCreate(const QString& settingsPath, const QString& programFolde
         static_cast<std::uint32_t>(left) + static_cast<std::uint32_t>(top) +
         static_cast<std::uint32_t>(right) + static_cast<std::uint32_t>(bottom));
     if (sum != 0) {
-        placementRestored_ = true;
         setNormalRectangle(*this, left, top, right, bottom);
+        // A placement left on a screen that is no longer there keeps its size but is centred,
+        // so that the window is never out of reach.
+        placementRestored_ = OnSomeScreen(QRect(QPoint(left, top), size()));
     }
 
     const QString portNames[] = {QStringLiteral("COM1"), QStringLiteral("COM2"),

@@ -86,6 +86,15 @@ INSTANTIATE_TEST_SUITE_P(
                   QRect(10, 100, 800, 0)}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Startup, APlacementOffEveryScreenKeepsItsSizeButIsCentred) {
+    app.writeIni("[Pos]\r\nleft=5000\r\ntop=4000\r\nwidth=5700\r\nheight=4500\r\n");
+    TForm1& w = app.start();
+    EXPECT_EQ(w.size(), QSize(700, 500));
+    const QRect screen = w.screen()->availableGeometry();
+    EXPECT_TRUE(screen.intersects(w.frameGeometry()));
+    EXPECT_NEAR(w.frameGeometry().center().x(), screen.center().x(), 2);
+}
+
 TEST_F(Startup, ARestoredWindowIsNeverSmallerThanItsMinimum) {
     app.writeIni("[Pos]\r\nleft=5\r\ntop=5\r\nwidth=105\r\nheight=105\r\n");
     TForm1& w = app.start();
