@@ -122,6 +122,10 @@ public:
     void AutomaticSave();
     // The close sequence: true when the window may close.
     bool FormClose();
+    // The desktop session ends: a named directory is saved and the settings written without a
+    // question; an unnamed one with entries gets the save dialog when `mayShowWindows` (asked of
+    // the session) allows it.
+    void KeepDirectoryAtSessionEnd(const std::function<bool()>& mayShowWindows);
     // Runs a command, showing the error that stops it; false when one did.
     bool RunCommand(const std::function<void()>& command);
 

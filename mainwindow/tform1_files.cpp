@@ -135,16 +135,30 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::SessionEnding(QSessionManager& session) {
-    // The desktop is logging out or shutting down: keep the directory without asking.
-    RunCommand([&] {
+    KeepDirectoryAtSessionEnd([&session] { return session.allowsInteraction(); });
+    session.release();
+}
+
+void TForm1::KeepDirectoryAtSessionEnd(const std::function<bool()>& mayShowWindows) {
+    // The desktop is logging out or shutting down: the directory is kept without questions. Only
+    // a directory without a name needs a window, the save dialog, when the session grants one.
+    bool mayShow = false;
+    try {
         if (!CurrentFile.isEmpty()) {
             Sauver1Click();
-        } else if (model_->tree().EntryCount() > 0 && session.allowsInteraction()) {
-            Sauversous1Click();
-            session.release();
+        } else if (model_->tree().EntryCount() > 0) {
+            mayShow = mayShowWindows();
+            if (mayShow)
+                Sauversous1Click();
         }
         WriteSettings();
-    });
+    } catch (const DirectoryError& error) {
+        if (mayShow || mayShowWindows())
+            ShowError(error.what());
+    } catch (const CommandError& error) {
+        if (mayShow || mayShowWindows())
+            ShowError(error.text);
+    }
 }
 
 } // namespace kalepo

@@ -294,6 +294,35 @@ TEST_F(Files, ClosingAnUnnamedDirectoryOffersToSaveIt) {
     EXPECT_NE(app.ini().find("1=" + folder.file("fin.kxt")), std::string::npos);
 }
 
+TEST_F(Files, TheEndOfTheSessionKeepsANamedDirectoryWithoutAQuestion) {
+    const std::string amis = pair("amis.kxt", "A");
+    startWith(amis);
+    addEntry("B");
+    bool asked = false;
+    app.window().KeepDirectoryAtSessionEnd([&] { return asked = true; });
+    EXPECT_FALSE(asked);
+    EXPECT_TRUE(app.boxes().shown.empty());
+    EXPECT_EQ(ReadFileBytes(amis), "A\r\nB\r\n");
+    EXPECT_NE(app.ini().find("[Pos]"), std::string::npos);
+}
+
+TEST_F(Files, TheEndOfTheSessionOffersToSaveAnUnnamedDirectoryWhenAllowed) {
+    app.start();
+    addEntry("A");
+    app.boxes().expectSave(q(folder.file("sauve.kxt")));
+    app.window().KeepDirectoryAtSessionEnd([] { return true; });
+    EXPECT_EQ(ReadFileBytes(folder.file("sauve.kxt")), "A\r\n");
+    EXPECT_NE(app.ini().find("1=" + folder.file("sauve.kxt")), std::string::npos);
+}
+
+TEST_F(Files, TheEndOfTheSessionWithoutWindowsStillWritesTheSettings) {
+    app.start();
+    addEntry("A");
+    app.window().KeepDirectoryAtSessionEnd([] { return false; });
+    EXPECT_TRUE(app.boxes().shown.empty());
+    EXPECT_NE(app.ini().find("[Last File]\r\n1=\r\n"), std::string::npos);
+}
+
 TEST_F(Files, StartToEnd) {
     // No settings: create three entries at two levels, save as, quit, start again.
     {
