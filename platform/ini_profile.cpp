@@ -5,7 +5,10 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QStringList>
+
+#include <algorithm>
 
 #include <optional>
 
@@ -16,10 +19,26 @@ namespace {
 // The longest text the program reads from the settings file: what fits in its 2048-byte buffer.
 constexpr qsizetype kMaxValueLength = 2047;
 
-QStringList LinesOf(const QByteArray& bytes) {
+// The file is Windows-1252 text, as every reader of it expects. Only a value that code page
+// cannot hold (a path in another script, say) makes the whole file UTF-8, which is told apart on
+// reading: Windows-1252 text with accents is never valid UTF-8 in practice.
+QString TextOf(const QByteArray& bytes) {
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString text = utf8(bytes);
+        if (!utf8.hasError())
+            return text;
+    }
     QString text(bytes.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < bytes.size(); ++i)
         text[i] = QChar(Cp1252ToUnicode(static_cast<unsigned char>(bytes[i])));
+    return text;
+}
+
+QStringList LinesOf(const QByteArray& bytes) {
+    const QString text = TextOf(bytes);
     QStringList lines = text.split(QLatin1Char('\n'));
     if (lines.back().isEmpty())
         lines.removeLast();
@@ -30,13 +49,13 @@ QStringList LinesOf(const QByteArray& bytes) {
     return lines;
 }
 
-std::optional<QByteArray> BytesOf(const QStringList& lines) {
+QByteArray BytesOf(const QStringList& lines) {
     QByteArray bytes;
     for (const QString& line : lines) {
         for (QChar c : line) {
             const auto byte = UnicodeToCp1252(c.unicode());
             if (!byte)
-                return std::nullopt;
+                return (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
             bytes.append(static_cast<char>(*byte));
         }
         bytes.append("\r\n");
@@ -91,14 +110,12 @@ bool IniProfile::writeString(const QString& section, const QString& key, const Q
     if (!lines || !MayWrite(path_))
         return false;
     SetIniValue(*lines, section, key, value);
-    const auto bytes = BytesOf(*lines);
-    if (!bytes)
-        return false;
+    const QByteArray bytes = BytesOf(*lines);
 
     QSaveFile file(path_);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    if (file.write(*bytes) != bytes->size()) {
+    if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
         return false;
     }

@@ -175,13 +175,7 @@ TEST(IniWritePermissions, KeepsTheFilesPermissions) {
 
 // ---- Failing writes leave the file as it was ----
 
-enum class Obstacle {
-    ReadOnlyFile,
-    ReadOnlyFolder,
-    ReadOnlyFolderNoFile,
-    NotInCodePage,
-    LineBreak
-};
+enum class Obstacle { ReadOnlyFile, ReadOnlyFolder, ReadOnlyFolderNoFile, LineBreak };
 
 struct FailCase {
     const char* name;
@@ -210,8 +204,6 @@ TEST_P(IniWriteFailure, ReturnsFalseAndLeavesTheFile) {
     ASSERT_TRUE(SetMode(dir.path(), folderReadOnly ? 0555 : 0777));
 
     QString value = QStringLiteral("2");
-    if (obstacle == Obstacle::NotInCodePage)
-        value = QString::fromUtf8("/home/日本/a.kxt");
     if (obstacle == Obstacle::LineBreak)
         value = QStringLiteral("a\nb=c");
     bool written = true;
@@ -235,8 +227,35 @@ INSTANTIATE_TEST_SUITE_P(Obstacles, IniWriteFailure,
                                          FailCase{"ReadOnlyFolder", Obstacle::ReadOnlyFolder},
                                          FailCase{"ReadOnlyFolderNoFile",
                                                   Obstacle::ReadOnlyFolderNoFile},
-                                         FailCase{"NotInCodePage", Obstacle::NotInCodePage},
                                          FailCase{"LineBreak", Obstacle::LineBreak}));
+
+} // namespace
+} // namespace kalepo
+
+namespace kalepo {
+namespace {
+
+TEST(IniEncoding, StaysInTheCodePageWhileEverythingFits) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kalepo.ini"));
+    WriteAll(path, "; r\xE9glages\r\n");
+    ASSERT_TRUE(IniProfile(path).writeString(QStringLiteral("Last File"), QStringLiteral("1"),
+                                             QString::fromUtf8("/home/andré/amis.kxt")));
+    EXPECT_EQ(ReadAll(path), "; r\xE9glages\r\n\r\n[Last File]\r\n1=/home/andr\xE9/amis.kxt\r\n");
+}
+
+TEST(IniEncoding, AValueBeyondTheCodePageMakesTheFileUtf8AndReadsBack) {
+    // A path in another script must not keep the program from saving its settings.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kalepo.ini"));
+    WriteAll(path, "; r\xE9glages\r\n");
+    const QString far = QString::fromUtf8("/home/日本/a.kxt");
+    IniProfile ini(path);
+    ASSERT_TRUE(ini.writeString(QStringLiteral("Last File"), QStringLiteral("1"), far));
+    EXPECT_EQ(ini.readString(QStringLiteral("Last File"), QStringLiteral("1")), far);
+    EXPECT_EQ(ReadAll(path), QString::fromUtf8("; réglages\r\n\r\n[Last File]\r\n1=").toUtf8() +
+                                 far.toUtf8() + "\r\n");
+}
 
 } // namespace
 } // namespace kalepo
