@@ -21,41 +21,49 @@ constexpr qsizetype kMaxValueLength = 2047;
 
 // The file is Windows-1252 text, as every reader of it expects. Only a value that code page
 // cannot hold (a path in another script, say) makes the whole file UTF-8, which is told apart on
-// reading: Windows-1252 text with accents is never valid UTF-8 in practice.
-QString TextOf(const QByteArray& bytes) {
+// reading (Windows-1252 text with accents is never valid UTF-8 in practice) and kept from then on.
+struct IniLines {
+    QStringList lines;
+    bool utf8 = false;
+};
+
+IniLines LinesOf(const QByteArray& bytes) {
+    IniLines read;
+    QString text;
     const bool ascii = std::all_of(bytes.begin(), bytes.end(),
                                    [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (!ascii) {
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QString text = utf8(bytes);
-        if (!utf8.hasError())
-            return text;
+        text = utf8(bytes);
+        read.utf8 = !utf8.hasError();
     }
-    QString text(bytes.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        text[i] = QChar(Cp1252ToUnicode(static_cast<unsigned char>(bytes[i])));
-    return text;
-}
-
-QStringList LinesOf(const QByteArray& bytes) {
-    const QString text = TextOf(bytes);
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (lines.back().isEmpty())
-        lines.removeLast();
-    for (QString& line : lines) {
+    if (!read.utf8) {
+        text = QString(bytes.size(), Qt::Uninitialized);
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            text[i] = QChar(Cp1252ToUnicode(static_cast<unsigned char>(bytes[i])));
+    }
+    read.lines = text.split(QLatin1Char('\n'));
+    if (read.lines.back().isEmpty())
+        read.lines.removeLast();
+    for (QString& line : read.lines) {
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
     }
-    return lines;
+    return read;
 }
 
-QByteArray BytesOf(const QStringList& lines) {
+QByteArray BytesOf(const IniLines& text) {
+    const auto asUtf8 = [&] {
+        return (text.lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+    };
+    if (text.utf8)
+        return asUtf8();
     QByteArray bytes;
-    for (const QString& line : lines) {
+    for (const QString& line : text.lines) {
         for (QChar c : line) {
             const auto byte = UnicodeToCp1252(c.unicode());
             if (!byte)
-                return (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+                return asUtf8();
             bytes.append(static_cast<char>(*byte));
         }
         bytes.append("\r\n");
@@ -64,10 +72,10 @@ QByteArray BytesOf(const QStringList& lines) {
 }
 
 // The file's lines: none when it does not exist; nothing when it exists but cannot be read.
-std::optional<QStringList> ReadLines(const QString& path) {
+std::optional<IniLines> ReadLines(const QString& path) {
     QFile file(path);
     if (!file.exists())
-        return QStringList();
+        return IniLines();
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     return LinesOf(file.readAll());
@@ -89,7 +97,7 @@ QString IniProfile::readString(const QString& section, const QString& key,
     const auto lines = ReadLines(path_);
     if (!lines)
         return defaultValue;
-    const auto value = FindIniValue(*lines, section, key);
+    const auto value = FindIniValue(lines->lines, section, key);
     if (!value)
         return defaultValue;
     return value->left(kMaxValueLength);
@@ -97,7 +105,7 @@ QString IniProfile::readString(const QString& section, const QString& key,
 
 int IniProfile::readInt(const QString& section, const QString& key, int defaultValue) const {
     const auto lines = ReadLines(path_);
-    const auto value = lines ? FindIniValue(*lines, section, key) : std::nullopt;
+    const auto value = lines ? FindIniValue(lines->lines, section, key) : std::nullopt;
     if (!value)
         return defaultValue;
     return ParseIniInt(value->left(kMaxValueLength)).value_or(0);
@@ -109,7 +117,7 @@ bool IniProfile::writeString(const QString& section, const QString& key, const Q
     auto lines = ReadLines(path_);
     if (!lines || !MayWrite(path_))
         return false;
-    SetIniValue(*lines, section, key, value);
+    SetIniValue(lines->lines, section, key, value);
     const QByteArray bytes = BytesOf(*lines);
 
     QSaveFile file(path_);

@@ -92,7 +92,7 @@ void PrintTo(const OverwriteCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class SaveOverExisting : public testing::TestWithParam<OverwriteCase> {};
+class SaveOverExisting : public ::testing::TestWithParam<OverwriteCase> {};
 
 TEST_P(SaveOverExisting, AsksInFrench) {
     const OverwriteCase& c = GetParam();
@@ -127,7 +127,7 @@ TEST_P(SaveOverExisting, AsksInFrench) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, SaveOverExisting,
-    testing::Values(
+    ::testing::Values(
         OverwriteCase{"Oui", [](QMessageBox& b) { QTest::keyClick(&b, Qt::Key_Return); }, false},
         OverwriteCase{"Non", [](QMessageBox& b) { QTest::keyClick(&b, Qt::Key_Escape); }, true},
         OverwriteCase{"TitleBarClose", [](QMessageBox& b) { b.windowHandle()->close(); }, false}));

@@ -18,7 +18,7 @@ void PrintTo(const FilterCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class FileFilter : public testing::TestWithParam<FilterCase> {};
+class FileFilter : public ::testing::TestWithParam<FilterCase> {};
 
 TEST_P(FileFilter, OneNameFilterPerDescription) {
     EXPECT_EQ(NameFiltersFromPairs(GetParam().pairs), GetParam().nameFilters);
@@ -26,12 +26,12 @@ TEST_P(FileFilter, OneNameFilterPerDescription) {
 
 INSTANTIATE_TEST_SUITE_P(
     Filters, FileFilter,
-    testing::Values(FilterCase{"Empty", "", {}},
-                    FilterCase{"One", "Kalepo (*.kxt)|*.kxt", {"Kalepo (*.kxt) (*.kxt)"}},
-                    FilterCase{"Several",
-                               "Textes|*.txt;*.text|Tous les fichiers (*.*)|*.*",
-                               {"Textes (*.txt *.text)", "Tous les fichiers (*.*) (*)"}},
-                    FilterCase{"NoPattern", "Tout", {"Tout (*)"}}));
+    ::testing::Values(FilterCase{"Empty", "", {}},
+                      FilterCase{"One", "Kalepo (*.kxt)|*.kxt", {"Kalepo (*.kxt) (*.kxt)"}},
+                      FilterCase{"Several",
+                                 "Textes|*.txt;*.text|Tous les fichiers (*.*)|*.*",
+                                 {"Textes (*.txt *.text)", "Tous les fichiers (*.*) (*)"}},
+                      FilterCase{"NoPattern", "Tout", {"Tout (*)"}}));
 
 } // namespace
 } // namespace kalepo

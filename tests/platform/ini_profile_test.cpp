@@ -45,7 +45,7 @@ void PrintTo(const ReadCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class IniRead : public testing::TestWithParam<ReadCase> {};
+class IniRead : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(IniRead, ReadsTextAndNumber) {
     const ReadCase& c = GetParam();
@@ -62,7 +62,7 @@ const QString kAbsent = QStringLiteral("(absent)");
 
 INSTANTIATE_TEST_SUITE_P(
     Files, IniRead,
-    testing::Values(
+    ::testing::Values(
         ReadCase{"Hex0x", "[Pos]\r\ntop=0x64\r\n", "Pos", "top", "0x64", 100},
         ReadCase{"HexDollarAnyCaseLfOnly", "[pos]\nTOP=$64\n", "POS", "top", "$64", 100},
         ReadCase{"HexUpperX", "[Pos]\r\ntop=0X1f\r\n", "Pos", "top", "0X1f", 31},
@@ -116,7 +116,7 @@ void PrintTo(const WriteCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class IniWrite : public testing::TestWithParam<WriteCase> {};
+class IniWrite : public ::testing::TestWithParam<WriteCase> {};
 
 TEST_P(IniWrite, ChangesOnlyTheKey) {
     const WriteCase& c = GetParam();
@@ -132,7 +132,7 @@ TEST_P(IniWrite, ChangesOnlyTheKey) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, IniWrite,
-    testing::Values(
+    ::testing::Values(
         WriteCase{"CreatesTheFile", std::nullopt, "Last File", "1", "/home/a/b.kxt",
                   "[Last File]\r\n1=/home/a/b.kxt\r\n"},
         WriteCase{"EmptyFile", "", "Com", "Port", "", "[Com]\r\nPort=\r\n"},
@@ -187,7 +187,7 @@ void PrintTo(const FailCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class IniWriteFailure : public testing::TestWithParam<FailCase> {};
+class IniWriteFailure : public ::testing::TestWithParam<FailCase> {};
 
 TEST_P(IniWriteFailure, ReturnsFalseAndLeavesTheFile) {
     const Obstacle obstacle = GetParam().obstacle;
@@ -223,11 +223,19 @@ TEST_P(IniWriteFailure, ReturnsFalseAndLeavesTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Obstacles, IniWriteFailure,
-                         testing::Values(FailCase{"ReadOnlyFile", Obstacle::ReadOnlyFile},
-                                         FailCase{"ReadOnlyFolder", Obstacle::ReadOnlyFolder},
-                                         FailCase{"ReadOnlyFolderNoFile",
-                                                  Obstacle::ReadOnlyFolderNoFile},
-                                         FailCase{"LineBreak", Obstacle::LineBreak}));
+                         ::testing::Values(FailCase{"ReadOnlyFile", Obstacle::ReadOnlyFile},
+                                           FailCase{"ReadOnlyFolder", Obstacle::ReadOnlyFolder},
+                                           FailCase{"ReadOnlyFolderNoFile",
+                                                    Obstacle::ReadOnlyFolderNoFile},
+                                           FailCase{"LineBreak", Obstacle::LineBreak}));
+
+TEST(IniEncoding, AFileOnceUtf8StaysUtf8) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kalepo.ini"));
+    WriteAll(path, QString::fromUtf8("; réglages\r\n").toUtf8());
+    ASSERT_TRUE(IniProfile(path).writeInt(QStringLiteral("Pos"), QStringLiteral("top"), 4));
+    EXPECT_EQ(ReadAll(path), QString::fromUtf8("; réglages\r\n\r\n[Pos]\r\ntop=4\r\n").toUtf8());
+}
 
 } // namespace
 } // namespace kalepo

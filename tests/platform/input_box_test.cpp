@@ -42,7 +42,7 @@ void PrintTo(const InputCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class InputBox : public testing::TestWithParam<InputCase> {};
+class InputBox : public ::testing::TestWithParam<InputCase> {};
 
 TEST_P(InputBox, ReturnsTypedTextOrDefault) {
     const InputCase& c = GetParam();
@@ -68,39 +68,39 @@ TEST_P(InputBox, ReturnsTypedTextOrDefault) {
 
 INSTANTIATE_TEST_SUITE_P(
     Endings, InputBox,
-    testing::Values(InputCase{"TypedThenEnter",
-                              [](QDialog&, QLineEdit& e) {
-                                  QTest::keyClicks(&e, QStringLiteral("Dupont"));
-                                  QTest::keyClick(&e, Qt::Key_Return);
-                              },
-                              "Dupont"},
-                    InputCase{"EnterKeepsDefault",
-                              [](QDialog&, QLineEdit& e) { QTest::keyClick(&e, Qt::Key_Return); },
-                              kDefault},
-                    InputCase{"AtMost255",
-                              [](QDialog& d, QLineEdit& e) {
-                                  QTest::keyClicks(&e, QString(300, QLatin1Char('a')));
-                                  ButtonNamed(d, QStringLiteral("OK"))->click();
-                              },
-                              QString(255, QLatin1Char('a'))},
-                    InputCase{"Escape",
-                              [](QDialog&, QLineEdit& e) {
-                                  QTest::keyClicks(&e, QStringLiteral("Dupont"));
-                                  QTest::keyClick(&e, Qt::Key_Escape);
-                              },
-                              kDefault},
-                    InputCase{"Annuler",
-                              [](QDialog& d, QLineEdit& e) {
-                                  QTest::keyClicks(&e, QStringLiteral("Dupont"));
-                                  ButtonNamed(d, QStringLiteral("Annuler"))->click();
-                              },
-                              kDefault},
-                    InputCase{"TitleBarClose",
-                              [](QDialog& d, QLineEdit& e) {
-                                  QTest::keyClicks(&e, QStringLiteral("Dupont"));
-                                  d.windowHandle()->close();
-                              },
-                              kDefault}));
+    ::testing::Values(InputCase{"TypedThenEnter",
+                                [](QDialog&, QLineEdit& e) {
+                                    QTest::keyClicks(&e, QStringLiteral("Dupont"));
+                                    QTest::keyClick(&e, Qt::Key_Return);
+                                },
+                                "Dupont"},
+                      InputCase{"EnterKeepsDefault",
+                                [](QDialog&, QLineEdit& e) { QTest::keyClick(&e, Qt::Key_Return); },
+                                kDefault},
+                      InputCase{"AtMost255",
+                                [](QDialog& d, QLineEdit& e) {
+                                    QTest::keyClicks(&e, QString(300, QLatin1Char('a')));
+                                    ButtonNamed(d, QStringLiteral("OK"))->click();
+                                },
+                                QString(255, QLatin1Char('a'))},
+                      InputCase{"Escape",
+                                [](QDialog&, QLineEdit& e) {
+                                    QTest::keyClicks(&e, QStringLiteral("Dupont"));
+                                    QTest::keyClick(&e, Qt::Key_Escape);
+                                },
+                                kDefault},
+                      InputCase{"Annuler",
+                                [](QDialog& d, QLineEdit& e) {
+                                    QTest::keyClicks(&e, QStringLiteral("Dupont"));
+                                    ButtonNamed(d, QStringLiteral("Annuler"))->click();
+                                },
+                                kDefault},
+                      InputCase{"TitleBarClose",
+                                [](QDialog& d, QLineEdit& e) {
+                                    QTest::keyClicks(&e, QStringLiteral("Dupont"));
+                                    d.windowHandle()->close();
+                                },
+                                kDefault}));
 
 TEST(InputBoxMasked, HidesWhatIsTyped) {
     ModalScript script;

@@ -35,7 +35,7 @@ void ExpectCentredOnScreen(const QWidget& widget) {
         << "," << screenCentre.y();
 }
 
-class BoxTest : public testing::Test {
+class BoxTest : public ::testing::Test {
 protected:
     void SetUp() override { QApplication::setApplicationDisplayName(QStringLiteral("Kalepo")); }
     QtUserDialogs dialogs;
@@ -55,7 +55,7 @@ void PrintTo(const OneButtonCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class OneButtonBox : public BoxTest, public testing::WithParamInterface<OneButtonCase> {};
+class OneButtonBox : public BoxTest, public ::testing::WithParamInterface<OneButtonCase> {};
 
 TEST_P(OneButtonBox, ShowsCaptionIconAndOk) {
     const OneButtonCase& c = GetParam();
@@ -77,7 +77,7 @@ TEST_P(OneButtonBox, ShowsCaptionIconAndOk) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, OneButtonBox,
-    testing::Values(
+    ::testing::Values(
         OneButtonCase{"Warning",
                       [](UserDialogs& d, const QString& t) { d.notice(MessageKind::Warning, t); },
                       "Avertissement", QMessageBox::Warning},
@@ -119,7 +119,7 @@ void PrintTo(const EndCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class Question : public BoxTest, public testing::WithParamInterface<EndCase> {};
+class Question : public BoxTest, public ::testing::WithParamInterface<EndCase> {};
 
 TEST_P(Question, AnswersByHowTheBoxEnds) {
     const EndCase& c = GetParam();
@@ -140,7 +140,7 @@ TEST_P(Question, AnswersByHowTheBoxEnds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Endings, Question,
-    testing::Values(
+    ::testing::Values(
         EndCase{"Enter", [](QMessageBox& b) { QTest::keyClick(&b, Qt::Key_Return); }, Answer::Yes},
         EndCase{"Oui", [](QMessageBox& b) { ButtonNamed(b, QStringLiteral("&Oui"))->click(); },
                 Answer::Yes},

@@ -20,7 +20,7 @@ void PrintTo(const RegionCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class RegionalSettings : public testing::TestWithParam<RegionCase> {};
+class RegionalSettings : public ::testing::TestWithParam<RegionCase> {};
 
 TEST_P(RegionalSettings, FormatsAsTheRegionDoes) {
     const RegionCase& c = GetParam();
@@ -34,9 +34,9 @@ TEST_P(RegionalSettings, FormatsAsTheRegionDoes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Regions, RegionalSettings,
-    testing::Values(RegionCase{"France", "fr_FR", "05/03/2024", "09:05:07", ":"},
-                    RegionCase{"UnitedStates", "en_US", "3/5/24", "9:05:07 AM", ":"},
-                    RegionCase{"Finland", "fi_FI", "5.3.2024", "9.05.07", "."}));
+    ::testing::Values(RegionCase{"France", "fr_FR", "05/03/2024", "09:05:07", ":"},
+                      RegionCase{"UnitedStates", "en_US", "3/5/24", "9:05:07 AM", ":"},
+                      RegionCase{"Finland", "fi_FI", "5.3.2024", "9.05.07", "."}));
 
 } // namespace
 } // namespace kalepo

@@ -70,7 +70,7 @@ void PrintTo(const MismatchCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class ScriptedDialogsMismatch : public testing::TestWithParam<MismatchCase> {};
+class ScriptedDialogsMismatch : public ::testing::TestWithParam<MismatchCase> {};
 
 TEST_P(ScriptedDialogsMismatch, FailsTheTestAndAnswersHarmlessly) {
     ScriptedUserDialogs boxes;
@@ -94,37 +94,37 @@ const auto kAskQuit = [](ScriptedUserDialogs& b) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScriptedDialogsMismatch,
-    testing::Values(MismatchCase{"UnexpectedBox", [](ScriptedUserDialogs&) {}, kAskQuit, 1},
-                    MismatchCase{"OtherText",
-                                 [](ScriptedUserDialogs& b) {
-                                     b.expectQuestion(QStringLiteral("Quitter ?"), Answer::Yes);
-                                 },
-                                 kAskQuit, 1},
-                    MismatchCase{"OtherKind",
-                                 [](ScriptedUserDialogs& b) {
-                                     b.expectNotice(QStringLiteral("Quitter Kalepo ???"));
-                                 },
-                                 kAskQuit, 1},
-                    MismatchCase{"OtherNoticeKind",
-                                 [](ScriptedUserDialogs& b) {
-                                     b.expectNotice(MessageKind::Warning,
-                                                    QStringLiteral("Attention"));
-                                 },
-                                 [](ScriptedUserDialogs& b) {
-                                     b.notice(MessageKind::Error, QStringLiteral("Attention"));
-                                 },
-                                 1},
-                    MismatchCase{"UnexpectedSave", [](ScriptedUserDialogs&) {},
-                                 [](ScriptedUserDialogs& b) {
-                                     EXPECT_EQ(b.saveFile(FileDialogSettings()), std::nullopt);
-                                 },
-                                 1},
-                    MismatchCase{"NeverShown",
-                                 [](ScriptedUserDialogs& b) {
-                                     b.expectError(QStringLiteral("Erreur."));
-                                     b.expectSave(QStringLiteral("/tmp/a.kxt"));
-                                 },
-                                 [](ScriptedUserDialogs&) {}, 2}));
+    ::testing::Values(MismatchCase{"UnexpectedBox", [](ScriptedUserDialogs&) {}, kAskQuit, 1},
+                      MismatchCase{"OtherText",
+                                   [](ScriptedUserDialogs& b) {
+                                       b.expectQuestion(QStringLiteral("Quitter ?"), Answer::Yes);
+                                   },
+                                   kAskQuit, 1},
+                      MismatchCase{"OtherKind",
+                                   [](ScriptedUserDialogs& b) {
+                                       b.expectNotice(QStringLiteral("Quitter Kalepo ???"));
+                                   },
+                                   kAskQuit, 1},
+                      MismatchCase{"OtherNoticeKind",
+                                   [](ScriptedUserDialogs& b) {
+                                       b.expectNotice(MessageKind::Warning,
+                                                      QStringLiteral("Attention"));
+                                   },
+                                   [](ScriptedUserDialogs& b) {
+                                       b.notice(MessageKind::Error, QStringLiteral("Attention"));
+                                   },
+                                   1},
+                      MismatchCase{"UnexpectedSave", [](ScriptedUserDialogs&) {},
+                                   [](ScriptedUserDialogs& b) {
+                                       EXPECT_EQ(b.saveFile(FileDialogSettings()), std::nullopt);
+                                   },
+                                   1},
+                      MismatchCase{"NeverShown",
+                                   [](ScriptedUserDialogs& b) {
+                                       b.expectError(QStringLiteral("Erreur."));
+                                       b.expectSave(QStringLiteral("/tmp/a.kxt"));
+                                   },
+                                   [](ScriptedUserDialogs&) {}, 2}));
 
 } // namespace
 } // namespace kalepo

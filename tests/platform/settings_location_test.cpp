@@ -28,7 +28,7 @@ void PrintTo(const LocationCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class SettingsLocation : public testing::TestWithParam<LocationCase> {};
+class SettingsLocation : public ::testing::TestWithParam<LocationCase> {};
 
 TEST_P(SettingsLocation, BesideTheProgramWhenPossible) {
     const LocationCase& c = GetParam();
@@ -55,10 +55,10 @@ TEST_P(SettingsLocation, BesideTheProgramWhenPossible) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, SettingsLocation,
-                         testing::Values(LocationCase{"WritableFolder", false, true, true},
-                                         LocationCase{"ExistingFile", true, false, true},
-                                         LocationCase{"Both", true, true, true},
-                                         LocationCase{"Neither", false, false, false}));
+                         ::testing::Values(LocationCase{"WritableFolder", false, true, true},
+                                           LocationCase{"ExistingFile", true, false, true},
+                                           LocationCase{"Both", true, true, true},
+                                           LocationCase{"Neither", false, false, false}));
 
 } // namespace
 } // namespace kalepo

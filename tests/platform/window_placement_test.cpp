@@ -29,7 +29,7 @@ void PrintTo(const PlacementCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class WindowPlacement : public testing::TestWithParam<PlacementCase> {};
+class WindowPlacement : public ::testing::TestWithParam<PlacementCase> {};
 
 // The main window's rectangle goes to the settings file at close and comes back at the next
 // start; it must come back as it left.
@@ -58,23 +58,23 @@ void Nothing(QWidget&) {}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WindowPlacement,
-    testing::Values(PlacementCase{"AsStored", {10, 20, 410, 320}, Nothing, {10, 20, 410, 320}},
-                    PlacementCase{
-                        "SmallerThanMinimum", {50, 60, 100, 100}, Nothing, {50, 60, 350, 260}},
-                    PlacementCase{"Maximised",
-                                  {10, 20, 410, 320},
-                                  [](QWidget& w) {
-                                      w.showMaximized();
-                                      EXPECT_TRUE(w.isMaximized());
-                                  },
-                                  {10, 20, 410, 320}},
-                    PlacementCase{"MovedByTheUser",
-                                  {10, 20, 410, 320},
-                                  [](QWidget& w) {
-                                      w.move(30, 40);
-                                      w.resize(500, 300);
-                                  },
-                                  {30, 40, 530, 340}}));
+    ::testing::Values(PlacementCase{"AsStored", {10, 20, 410, 320}, Nothing, {10, 20, 410, 320}},
+                      PlacementCase{
+                          "SmallerThanMinimum", {50, 60, 100, 100}, Nothing, {50, 60, 350, 260}},
+                      PlacementCase{"Maximised",
+                                    {10, 20, 410, 320},
+                                    [](QWidget& w) {
+                                        w.showMaximized();
+                                        EXPECT_TRUE(w.isMaximized());
+                                    },
+                                    {10, 20, 410, 320}},
+                      PlacementCase{"MovedByTheUser",
+                                    {10, 20, 410, 320},
+                                    [](QWidget& w) {
+                                        w.move(30, 40);
+                                        w.resize(500, 300);
+                                    },
+                                    {30, 40, 530, 340}}));
 
 TEST(WindowPlacementState, SettingLeavesTheMaximisedState) {
     QWidget window;

@@ -1,5 +1,5 @@
-// The view tests need a QApplication; they run on the offscreen platform unless told otherwise,
-// also when the build lists the tests.
+// One QApplication for a whole test program: windows, boxes and views need it. Test discovery
+// runs the programs without the test environment, so they default to the offscreen platform.
 #include <QApplication>
 
 #include <gtest/gtest.h>
