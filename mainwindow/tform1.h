@@ -137,7 +137,8 @@ private:
     void connectEditing();
     void connectFileCommands();
     void SessionEnding(QSessionManager& session);
-    QList<QAction*> portItems() const;
+    // The "&Modem" items and the port text each stands for in the settings file.
+    QList<std::pair<QAction*, QString>> diallingWays() const;
     QList<QLineEdit*> entryFields() const;
     DirectoryNode* selectedNode() const;
     EntryFields fieldsOnScreen() const;

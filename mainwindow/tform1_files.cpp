@@ -14,14 +14,17 @@
 namespace kalepo {
 
 void TForm1::connectFileCommands() {
-    connect(ui.Charger1, &QAction::triggered, this,
-            [this] { RunCommand([this] { Charger1Click(); }); });
-    connect(ui.Sauver1, &QAction::triggered, this,
-            [this] { RunCommand([this] { Sauver1Click(); }); });
-    connect(ui.Sauversous1, &QAction::triggered, this,
-            [this] { RunCommand([this] { Sauversous1Click(); }); });
-    connect(ui.Nouveau1, &QAction::triggered, this,
-            [this] { RunCommand([this] { Nouveau1Click(); }); });
+    // Each command shows the error that stops it.
+    const std::pair<QAction*, void (TForm1::*)()> commands[] = {
+        {ui.Charger1, &TForm1::Charger1Click},
+        {ui.Sauver1, &TForm1::Sauver1Click},
+        {ui.Sauversous1, &TForm1::Sauversous1Click},
+        {ui.Nouveau1, &TForm1::Nouveau1Click},
+    };
+    for (const auto& [item, command] : commands) {
+        connect(item, &QAction::triggered, this,
+                [this, command] { RunCommand([this, command] { (this->*command)(); }); });
+    }
     connect(ui.Quitter1, &QAction::triggered, this, &TForm1::Quitter1Click);
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TForm1::SessionEnding);
 }

@@ -35,8 +35,12 @@ bool OnSomeScreen(const QRect& window) {
 
 } // namespace
 
-QList<QAction*> TForm1::portItems() const {
-    return {ui.COM11, ui.COM21, ui.COM31, ui.COM41, ui.Numroteur1};
+QList<std::pair<QAction*, QString>> TForm1::diallingWays() const {
+    return {{ui.COM11, QStringLiteral("COM1")},
+            {ui.COM21, QStringLiteral("COM2")},
+            {ui.COM31, QStringLiteral("COM3")},
+            {ui.COM41, QStringLiteral("COM4")},
+            {ui.Numroteur1, QStringLiteral("NUM")}};
 }
 
 void TForm1::FormCreate(const QString& settingsPath, const QString& programFolder) {
@@ -67,16 +71,12 @@ void TForm1::FormCreate(const QString& settingsPath, const QString& programFolde
         placementRestored_ = OnSomeScreen(QRect(QPoint(left, top), size()));
     }
 
-    const QString portNames[] = {QStringLiteral("COM1"), QStringLiteral("COM2"),
-                                 QStringLiteral("COM3"), QStringLiteral("COM4"),
-                                 QStringLiteral("NUM")};
-    const QList<QAction*> items = portItems();
     if (port.isEmpty()) {
         ui.COM31->setChecked(true);
     } else {
-        for (int i = 0; i < items.size(); ++i) {
-            if (port == portNames[i]) // upper and lower case distinct
-                items[i]->setChecked(true);
+        for (const auto& [item, name] : diallingWays()) {
+            if (port == name) // upper and lower case distinct
+                item->setChecked(true);
         }
     }
 
@@ -105,14 +105,10 @@ void TForm1::FormCreate(const QString& settingsPath, const QString& programFolde
 }
 
 void TForm1::WriteSettings() {
-    const QString portNames[] = {QStringLiteral("COM1"), QStringLiteral("COM2"),
-                                 QStringLiteral("COM3"), QStringLiteral("COM4"),
-                                 QStringLiteral("NUM")};
     QString port;
-    const QList<QAction*> items = portItems();
-    for (int i = 0; i < items.size(); ++i) {
-        if (items[i]->isChecked())
-            port = portNames[i];
+    for (const auto& [item, name] : diallingWays()) {
+        if (item->isChecked())
+            port = name;
     }
     const NormalRect rect = normalRectangle(*this);
 
