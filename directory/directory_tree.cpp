@@ -37,10 +37,6 @@ bool DirectoryNode::isAncestorOf(const DirectoryNode* other) const {
     return false;
 }
 
-void DestroySubtree(std::unique_ptr<DirectoryNode> node) {
-    node.reset();
-}
-
 namespace {
 
 bool IsLineBreakOrZero(char c) {
@@ -138,7 +134,7 @@ void DirectoryTree::DeleteEntry(DirectoryNode* node) {
         siblings[i]->row_ = i;
     count_ -= removed;
     Forget();
-    DestroySubtree(std::move(taken));
+    taken.reset(); // the node's destructor releases the subtree without recursion
 }
 
 void DirectoryTree::ClearDirectory() {

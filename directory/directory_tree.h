@@ -113,7 +113,4 @@ private:
 // TABs are dropped, so that the outline file reads it back as the same title at the same place.
 std::string CleanTitle(std::string_view title);
 
-// Deletes a subtree without recursion, so that no depth of nesting can exhaust the stack.
-void DestroySubtree(std::unique_ptr<DirectoryNode> node);
-
 } // namespace kalepo

@@ -1,7 +1,7 @@
 #include "mainwindow/memo_edit.h"
 
 #include "directory/codepage.h"
-#include "outline/title_text.h"
+#include "platform/code_page_text.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -54,13 +54,13 @@ std::string MemoEdit::storedText() const {
             text += c;
     }
     // Every character came in through the code-page checks below or from a stored text.
-    return TextToTitle(text).value_or(std::string());
+    return ToCodePage(text).value_or(std::string());
 }
 
 void MemoEdit::setStoredText(std::string_view bytes) {
     if (storedText() == bytes)
         return;
-    QString text = TitleToText(bytes);
+    QString text = FromCodePage(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
     setPlainText(text);

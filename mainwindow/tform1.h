@@ -19,7 +19,6 @@
 #include <array>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 
 class QSessionManager;
 

@@ -6,14 +6,14 @@
 #include "mainwindow/tform1.h"
 
 #include "directory/entry_fields.h"
-#include "outline/title_text.h"
+#include "platform/code_page_text.h"
 
 namespace kalepo {
 
 namespace {
 
 std::string Bytes(const QLineEdit* field) {
-    return TextToTitle(field->text()).value_or(std::string());
+    return ToCodePage(field->text()).value_or(std::string());
 }
 
 } // namespace
@@ -77,12 +77,12 @@ EntryFields TForm1::fieldsOnScreen() const {
 }
 
 void TForm1::showFields(const EntryFields& f) {
-    ui.Edit1->setText(TitleToText(f.TelPrive));
-    ui.Edit2->setText(TitleToText(f.TelPro));
-    ui.Edit3->setText(TitleToText(f.TelFax));
-    ui.Edit4->setText(TitleToText(f.TelMobile));
-    ui.Edit5->setText(TitleToText(f.Mail));
-    ui.Edit6->setText(TitleToText(f.Web));
+    ui.Edit1->setText(FromCodePage(f.TelPrive));
+    ui.Edit2->setText(FromCodePage(f.TelPro));
+    ui.Edit3->setText(FromCodePage(f.TelFax));
+    ui.Edit4->setText(FromCodePage(f.TelMobile));
+    ui.Edit5->setText(FromCodePage(f.Mail));
+    ui.Edit6->setText(FromCodePage(f.Web));
     ui.Memo1->setStoredText("");
     ui.Memo2->setStoredText("");
     ui.Memo1->setStoredText(f.Adresse);
@@ -96,7 +96,7 @@ void TForm1::TreeVClick() {
     if (!node)
         return;
     ui.Edit1->setReadOnly(true); // showing in progress: the change handler ignores what follows
-    ui.itemname->setText(TitleToText(node->title()));
+    ui.itemname->setText(FromCodePage(node->title()));
     showFields(node->record() ? ShowRecord(*node->record()) : EntryFields{});
     ui.Edit1->setReadOnly(false);
     // In create mode the shown entry is only a template for the new one.
@@ -185,9 +185,9 @@ void TForm1::finishAdd(DirectoryNode* added) {
     setAddCommandsEnabled(false);
     setTitleEditable(false);
     showItemCount();
-    // The new entry becomes the selected one, so that what is shown is what gets edited next.
+    // The new entry becomes the selected one, and so the one shown (the shown entry follows the
+    // selection in browse mode), so that what is shown is what gets edited next.
     ui.treev->setCurrentIndex(model_->indexOf(added));
-    TreeVClick();
 }
 
 void TForm1::BitBtn1Click() {
@@ -195,12 +195,12 @@ void TForm1::BitBtn1Click() {
         Dialogs().notice(MessageKind::Error, QStringLiteral("Pas de nom pour l'item"));
         return;
     }
-    const std::string title = TextToTitle(ui.itemname->text()).value_or(std::string());
+    const std::string title = ToCodePage(ui.itemname->text()).value_or(std::string());
     finishAdd(model_->addSiblingEntry(selectedNode(), title, recordFromFields()));
 }
 
 void TForm1::BitBtn2Click() {
-    const std::string title = TextToTitle(ui.itemname->text()).value_or(std::string());
+    const std::string title = ToCodePage(ui.itemname->text()).value_or(std::string());
     // With no node selected (an empty tree among others) the entry goes to the top level.
     finishAdd(model_->addChildEntry(selectedNode(), title, recordFromFields()));
 }

@@ -1,6 +1,6 @@
 #include "directory_model.h"
 
-#include "title_text.h"
+#include "platform/code_page_text.h"
 
 namespace kalepo {
 
@@ -110,14 +110,14 @@ QVariant DirectoryModel::data(const QModelIndex& index, int role) const {
     const DirectoryNode* node = nodeOf(index);
     if (!node || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
-    return TitleToText(node->title());
+    return FromCodePage(node->title());
 }
 
 bool DirectoryModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     DirectoryNode* node = nodeOf(index);
     if (!node || role != Qt::EditRole)
         return false;
-    const std::optional<std::string> title = TextToTitle(value.toString());
+    const std::optional<std::string> title = ToCodePage(value.toString());
     if (!title)
         return false;
     setTitle(node, *title);

@@ -1,6 +1,6 @@
 #include "platform/ini_profile.h"
 
-#include "directory/codepage.h"
+#include "platform/code_page_text.h"
 #include "platform/ini_text.h"
 
 #include <QFile>
@@ -37,11 +37,9 @@ IniLines LinesOf(const QByteArray& bytes) {
         text = utf8(bytes);
         read.utf8 = !utf8.hasError();
     }
-    if (!read.utf8) {
-        text = QString(bytes.size(), Qt::Uninitialized);
-        for (qsizetype i = 0; i < bytes.size(); ++i)
-            text[i] = QChar(Cp1252ToUnicode(static_cast<unsigned char>(bytes[i])));
-    }
+    if (!read.utf8)
+        text = FromCodePage(
+            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     read.lines = text.split(QLatin1Char('\n'));
     if (read.lines.back().isEmpty())
         read.lines.removeLast();
@@ -58,17 +56,8 @@ QByteArray BytesOf(const IniLines& text) {
     };
     if (text.utf8)
         return asUtf8();
-    QByteArray bytes;
-    for (const QString& line : text.lines) {
-        for (QChar c : line) {
-            const auto byte = UnicodeToCp1252(c.unicode());
-            if (!byte)
-                return asUtf8();
-            bytes.append(static_cast<char>(*byte));
-        }
-        bytes.append("\r\n");
-    }
-    return bytes;
+    const auto bytes = ToCodePage(text.lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    return bytes ? QByteArray::fromStdString(*bytes) : asUtf8();
 }
 
 // The file's lines: none when it does not exist; nothing when it exists but cannot be read.

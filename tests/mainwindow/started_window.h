@@ -5,7 +5,7 @@
 #include "directory/directory_file.h"
 #include "mainwindow/tform1.h"
 #include "outline/directory_model.h"
-#include "outline/title_text.h"
+#include "platform/code_page_text.h"
 #include "platform/scripted_user_dialogs.h"
 #include "tests/support/temp_folder.h"
 

@@ -1,5 +1,6 @@
 #pragma once
-// Titles are kept as Windows-1252 bytes; the window shows and edits them as QString.
+// The directory and the settings file keep their texts as Windows-1252 bytes; the window shows
+// and edits them as QString.
 
 #include <QString>
 
@@ -10,9 +11,9 @@
 namespace kalepo {
 
 // Every byte maps to one character, so any stored title can be shown.
-QString TitleToText(std::string_view bytes);
+QString FromCodePage(std::string_view bytes);
 
 // Nothing when the text holds a character that the code page cannot hold.
-std::optional<std::string> TextToTitle(const QString& text);
+std::optional<std::string> ToCodePage(const QString& text);
 
 } // namespace kalepo

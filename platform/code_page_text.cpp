@@ -1,4 +1,4 @@
-#include "title_text.h"
+#include "platform/code_page_text.h"
 
 #include "directory/codepage.h"
 
@@ -6,7 +6,7 @@
 
 namespace kalepo {
 
-QString TitleToText(std::string_view bytes) {
+QString FromCodePage(std::string_view bytes) {
     QString text;
     text.reserve(static_cast<qsizetype>(bytes.size()));
     for (const char byte : bytes)
@@ -14,7 +14,7 @@ QString TitleToText(std::string_view bytes) {
     return text;
 }
 
-std::optional<std::string> TextToTitle(const QString& text) {
+std::optional<std::string> ToCodePage(const QString& text) {
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(text.size()));
     // Code points, not UTF-16 units: a surrogate pair must be refused as one character.
