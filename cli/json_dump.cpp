@@ -41,7 +41,30 @@ std::string JsonString(std::string_view utf8) {
 
 namespace {
 
-void AppendField(std::string& out, const std::string& indent, const char* key,
+// Gathers the text and hands it out in pieces of a fixed size.
+class JsonOut {
+public:
+    explicit JsonOut(const std::function<void(std::string_view)>& write) : write_(write) {}
+    JsonOut& operator+=(std::string_view text) {
+        buffer_ += text;
+        if (buffer_.size() >= kPiece)
+            flush();
+        return *this;
+    }
+    JsonOut& operator+=(char c) { return *this += std::string_view(&c, 1); }
+    void flush() {
+        if (!buffer_.empty())
+            write_(buffer_);
+        buffer_.clear();
+    }
+
+private:
+    static constexpr std::size_t kPiece = 1 << 16;
+    const std::function<void(std::string_view)>& write_;
+    std::string buffer_;
+};
+
+void AppendField(JsonOut& out, const std::string& indent, const char* key,
                  std::string_view bytes) {
     out += indent;
     out += '"';
@@ -51,10 +74,11 @@ void AppendField(std::string& out, const std::string& indent, const char* key,
     out += ",\n";
 }
 
-void OpenNode(std::string& out, const DirectoryNode& node, int depth) {
+void OpenNode(JsonOut& out, const DirectoryNode& node, int depth) {
     const std::string indent(static_cast<std::size_t>(depth) * 4 + 2, ' ');
     const std::string inner = indent + "  ";
-    out += indent + "{\n";
+    out += indent;
+    out += "{\n";
     AppendField(out, inner, "title", node.title());
     const EntryRecord empty{};
     const EntryRecord& r = node.record() ? *node.record() : empty;
@@ -66,22 +90,39 @@ void OpenNode(std::string& out, const DirectoryNode& node, int depth) {
     AppendField(out, inner, "Web", r.Web.text());
     AppendField(out, inner, "Adresse", r.Adresse.text());
     AppendField(out, inner, "Notes", r.Notes.text());
-    out += inner + "\"children\": [";
+    out += inner;
+    out += "\"children\": [";
 }
 
-void CloseNode(std::string& out, int depth, bool hadChildren) {
+void CloseNode(JsonOut& out, int depth, bool hadChildren) {
     const std::string indent(static_cast<std::size_t>(depth) * 4 + 2, ' ');
-    if (hadChildren)
-        out += "\n" + indent + "  ";
-    out += "]\n" + indent + "}";
+    if (hadChildren) {
+        out += "\n";
+        out += indent;
+        out += "  ";
+    }
+    out += "]\n";
+    out += indent;
+    out += "}";
 }
 
 } // namespace
 
 std::string DirectoryToJson(const DirectoryTree& tree) {
-    std::string out = "[";
-    if (tree.EntryCount() == 0)
-        return out + "]\n";
+    std::string json;
+    WriteDirectoryJson(tree, [&json](std::string_view piece) { json += piece; });
+    return json;
+}
+
+void WriteDirectoryJson(const DirectoryTree& tree,
+                        const std::function<void(std::string_view)>& write) {
+    JsonOut out(write);
+    out += "[";
+    if (tree.EntryCount() == 0) {
+        out += "]\n";
+        out.flush();
+        return;
+    }
     out += "\n";
     // Walked in absolute order without recursion: the open objects are the ancestors of the
     // current node, and each keeps whether it already has a child written.
@@ -108,7 +149,8 @@ std::string DirectoryToJson(const DirectoryTree& tree) {
         hasChildren.pop_back();
         CloseNode(out, static_cast<int>(hasChildren.size()), had);
     }
-    return out + "\n]\n";
+    out += "\n]\n";
+    out.flush();
 }
 
 } // namespace kalepo

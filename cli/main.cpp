@@ -5,6 +5,7 @@
 #include "directory/directory_file.h"
 
 #include <cstdio>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -22,20 +23,34 @@ int Usage() {
     return kExitUsage;
 }
 
+// Standard output refused the text (a full disk, a closed pipe).
+struct OutputFailed {};
+
+int WriteFailed() {
+    std::fputs("Erreur d'écriture sur la sortie standard.\n", stderr);
+    return kExitLoadOrSave;
+}
+
 int Run(std::string_view command, int argc, char** argv) {
+    // check and dump only read: the record file is opened for reading alone, so that a backup on
+    // read-only media can be looked at.
     if (command == "check" && argc == 3) {
-        const auto tree = kalepo::LoadDirectory(argv[2]);
+        const auto tree = kalepo::LoadDirectory(argv[2], kalepo::RecordAccess::ReadOnly);
         std::printf("%zu items\n", tree.EntryCount());
         return 0;
     }
     if (command == "dump" && argc == 3) {
-        const auto tree = kalepo::LoadDirectory(argv[2]);
-        const std::string json = kalepo::DirectoryToJson(tree);
-        std::fwrite(json.data(), 1, json.size(), stdout);
+        const auto tree = kalepo::LoadDirectory(argv[2], kalepo::RecordAccess::ReadOnly);
+        // Written as it is made: the text of a deep directory may be far larger than memory.
+        kalepo::WriteDirectoryJson(tree, [](std::string_view piece) {
+            if (std::fwrite(piece.data(), 1, piece.size(), stdout) != piece.size())
+                throw OutputFailed();
+        });
         return 0;
     }
     if (command == "copy" && argc == 4) {
-        const auto tree = kalepo::LoadDirectory(argv[2]);
+        // The source is only read either, so it may lie on read-only media too.
+        const auto tree = kalepo::LoadDirectory(argv[2], kalepo::RecordAccess::ReadOnly);
         kalepo::SaveDirectory(tree, argv[3]);
         return 0;
     }
@@ -49,13 +64,18 @@ int main(int argc, char** argv) {
         return Usage();
     try {
         const int code = Run(argv[1], argc, argv);
-        if (std::fflush(stdout) != 0) {
-            std::fputs("Erreur d'écriture sur la sortie standard.\n", stderr);
-            return kExitLoadOrSave;
-        }
+        if (std::fflush(stdout) != 0)
+            return WriteFailed();
         return code;
+    } catch (const OutputFailed&) {
+        return WriteFailed();
     } catch (const kalepo::DirectoryError& error) {
         std::fprintf(stderr, "%s\n", kalepo::ErrorDisplayText(error.what()).c_str());
+        return kExitLoadOrSave;
+    } catch (const std::bad_alloc&) {
+        // Whatever ran out of memory, nothing was written over a file: say so as the window does.
+        std::fprintf(stderr, "%s\n",
+                     kalepo::ErrorDisplayText(kalepo::kOutOfMemory).c_str());
         return kExitLoadOrSave;
     }
 }

@@ -23,6 +23,7 @@ inline constexpr std::string_view kIndexError = "Index incorrect";
 inline constexpr std::string_view kOutOfMemory = "Mémoire insuffisante";
 inline constexpr std::string_view kReadPastEnd = "Lecture au-delà de la fin de fichier";
 inline constexpr std::string_view kDiskFull = "Disque plein";
+inline constexpr std::string_view kBadFileName = "Nom de fichier incorrect";
 
 std::string CannotOpenText(std::string_view outlinePath);
 std::string CannotCreateText(std::string_view outlinePath);

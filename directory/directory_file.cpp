@@ -24,6 +24,13 @@ constexpr std::size_t kRecordsPerBatch = 1024;
     throw DirectoryError(RecordFileErrorText(error));
 }
 
+// For a name ending in ".kxd" the record file is the outline file itself: reading it would take
+// records for titles, and writing it would put the outline where the records were.
+void RefuseOneFileForBoth(const std::string& outlinePath, const std::string& recordPath) {
+    if (outlinePath == recordPath || fileio::SameFile(outlinePath, recordPath))
+        throw DirectoryError(std::string(kBadFileName));
+}
+
 } // namespace
 
 namespace {
@@ -61,8 +68,10 @@ void DecodeRecords(std::string_view bytes, DirectoryTree& tree) {
     }
 }
 
-DirectoryTree LoadDirectory(const std::string& outlinePath) {
+DirectoryTree LoadDirectory(const std::string& outlinePath, RecordAccess access) {
     try {
+        const std::string recordPath = RecordFilePath(outlinePath);
+        RefuseOneFileForBoth(outlinePath, recordPath);
         std::string text;
         {
             fileio::File outline;
@@ -73,13 +82,10 @@ DirectoryTree LoadDirectory(const std::string& outlinePath) {
         DirectoryTree tree = ParseOutline(text);
         text = std::string();
 
-        // The record file is opened for writing too, as the program always has: a record file
-        // that cannot be written is refused at once rather than at the next save.
-        const std::string recordPath = RecordFilePath(outlinePath);
         fileio::File records;
-        if (fileio::Result r =
-                fileio::OpenExisting(recordPath, fileio::OpenMode::ReadWrite, records);
-            !r)
+        const auto mode = access == RecordAccess::ReadWrite ? fileio::OpenMode::ReadWrite
+                                                            : fileio::OpenMode::ReadOnly;
+        if (fileio::Result r = fileio::OpenExisting(recordPath, mode, records); !r)
             ThrowRecordError(r.error, recordPath);
 
         // Each batch of records is read straight into the new records, one call per batch.
@@ -176,6 +182,8 @@ void SaveDirectory(const DirectoryTree& tree, const std::string& outlinePathAsGi
     try {
         const std::string outlinePath = fileio::ResolveLinks(outlinePathAsGiven);
         const std::string recordPath = fileio::ResolveLinks(RecordFilePath(outlinePathAsGiven));
+        RefuseOneFileForBoth(outlinePathAsGiven, RecordFilePath(outlinePathAsGiven));
+        RefuseOneFileForBoth(outlinePath, recordPath);
         TemporaryFiles temps;
 
         // The outline file: a folder or a read-only file in its place cannot be replaced.
@@ -185,7 +193,9 @@ void SaveDirectory(const DirectoryTree& tree, const std::string& outlinePathAsGi
             throw DirectoryError(RecordFileErrorText(error));
         };
         const fileio::PathState outlineState = fileio::Examine(outlinePath);
-        if (outlineState.exists && (outlineState.isFolder || !outlineState.writable))
+        // Nor is a named pipe or a device: only a regular file is ever replaced.
+        if (outlineState.exists &&
+            (!outlineState.isRegular || !outlineState.writable))
             throw DirectoryError(CannotCreateText(outlinePathAsGiven));
         const std::string outlineText = EncodeOutline(tree);
         const std::string newOutline = WriteBeside(
@@ -199,7 +209,7 @@ void SaveDirectory(const DirectoryTree& tree, const std::string& outlinePathAsGi
         const fileio::PathState recordState = fileio::Examine(recordPath);
         if (recordState.exists && recordState.isFolder)
             ThrowRecordError(EISDIR, recordPath);
-        if (recordState.exists && !recordState.writable)
+        if (recordState.exists && (!recordState.isRegular || !recordState.writable))
             ThrowRecordError(EACCES, recordPath);
         const std::string newRecords = WriteBeside(
             recordPath, temps, [&](fileio::File& file) { return WriteRecords(tree, file); },

@@ -13,13 +13,22 @@ namespace kalepo {
 // appended when the file name has no extension.
 std::string RecordFilePath(std::string_view outlinePath);
 
+// How a load opens the record file. The window opens it for writing too, so that a record file
+// it could not save over is refused at once; a reader that only looks (a check of a backup on
+// read-only media) opens it for reading alone.
+enum class RecordAccess { ReadWrite, ReadOnly };
+
 // Reads the pair into a new tree. All or nothing: on any failure it throws DirectoryError with
-// the message for the failing step and the caller's tree is untouched.
-DirectoryTree LoadDirectory(const std::string& outlinePath);
+// the message for the failing step and the caller's tree is untouched. An outline path that is
+// its own record file's path (a name ending in ".kxd") is refused with "Nom de fichier
+// incorrect" before anything is read, as is anything but a regular file (a named pipe, a device).
+DirectoryTree LoadDirectory(const std::string& outlinePath,
+                            RecordAccess access = RecordAccess::ReadWrite);
 
 // Writes the tree into the pair. Both files are written beside the originals, flushed to disk and
 // only then put in their place, so a failure (reported as DirectoryError) leaves the former pair
-// as it was.
+// as it was. An outline path that is its own record file's path is refused before anything is
+// written, with "Nom de fichier incorrect".
 void SaveDirectory(const DirectoryTree& tree, const std::string& outlinePath);
 
 // The pieces, for tests and the fuzzer.

@@ -86,14 +86,28 @@ DirectoryTree& DirectoryTree::operator=(DirectoryTree&& other) noexcept {
 
 DirectoryNode* DirectoryTree::Append(DirectoryNode* parent, std::string_view title,
                                      std::unique_ptr<EntryRecord> record) {
+    return AttachChild(PrepareChild(parent, title, std::move(record)));
+}
+
+DirectoryTree::PreparedEntry DirectoryTree::PrepareChild(DirectoryNode* parent,
+                                                         std::string_view title,
+                                                         std::unique_ptr<EntryRecord> record) {
     DirectoryNode* owner = parent ? parent : root_.get();
     std::unique_ptr<DirectoryNode> node(new DirectoryNode);
     node->title_ = CleanTitle(title);
-    node->parent_ = owner;
     node->record_ = std::move(record);
-    node->row_ = owner->children_.size();
-    DirectoryNode* added = node.get();
-    owner->children_.push_back(std::move(node));
+    // Room for one more child, so that attaching it cannot fail.
+    if (owner->children_.size() == owner->children_.capacity())
+        owner->children_.reserve(std::max<std::size_t>(1, owner->children_.size() * 2));
+    return {owner, std::move(node)};
+}
+
+DirectoryNode* DirectoryTree::AttachChild(PreparedEntry prepared) noexcept {
+    DirectoryNode* owner = prepared.owner;
+    prepared.node->parent_ = owner;
+    prepared.node->row_ = owner->children_.size();
+    DirectoryNode* added = prepared.node.get();
+    owner->children_.push_back(std::move(prepared.node));
     ++count_;
     Forget();
     return added;

@@ -67,6 +67,16 @@ public:
     // Appends as the last child of `parent` (as the last top-level node when it is none).
     DirectoryNode* AddChildEntry(DirectoryNode* parent, std::string_view title,
                                  std::unique_ptr<EntryRecord> record);
+    // The same append in two steps, for a caller that may announce the change only once it can
+    // no longer fail: everything that can run out of memory happens in PrepareChild, and
+    // AttachChild cannot fail. A prepared entry that is never attached is simply released.
+    struct PreparedEntry {
+        DirectoryNode* owner = nullptr; // the parent, or the hidden root for the top level
+        std::unique_ptr<DirectoryNode> node;
+    };
+    PreparedEntry PrepareChild(DirectoryNode* parent, std::string_view title,
+                               std::unique_ptr<EntryRecord> record);
+    DirectoryNode* AttachChild(PreparedEntry prepared) noexcept;
     // Releases the records of the node's whole subtree and removes it.
     void DeleteEntry(DirectoryNode* node);
     std::size_t EntryCount() const { return count_; }

@@ -3,6 +3,7 @@
 // One implementation per platform (file_io_posix.cpp here).
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,8 @@ struct Result {
 
 enum class OpenMode { ReadOnly, ReadWrite };
 
-// Opens an existing regular file. A folder at that path fails with EISDIR.
+// Opens an existing regular file without waiting: a folder at that path fails with EISDIR, and
+// anything else that is not a regular file (a named pipe, a device) with EACCES, at once.
 Result OpenExisting(const std::string& path, OpenMode mode, File& file);
 // Reads the whole file.
 Result ReadAll(File& file, std::string& bytes);
@@ -61,9 +63,12 @@ Result CreateTemporaryBeside(const std::string& folder, const std::string& model
 struct PathState {
     bool exists = false;
     bool isFolder = false;
+    bool isRegular = false;
     bool writable = false;
 };
 PathState Examine(const std::string& path);
+// Whether both paths name one existing file (through links or other spellings).
+bool SameFile(const std::string& a, const std::string& b);
 // Follows symbolic links, so that a save replaces the file a link points to, not the link.
 std::string ResolveLinks(const std::string& path);
 std::string FolderOf(const std::string& path);
@@ -76,5 +81,15 @@ Result KeepCopy(const std::string& path, const std::string& copyPath);
 void Remove(const std::string& path);
 // Makes the folder's entries (the renames) durable.
 void FlushFolder(const std::string& folder);
+
+// A seam for tests, so that failures the machine cannot be made to produce on demand (a full
+// disk, a rename refused after the records were replaced) run everywhere. While an injector is
+// set, each operation below asks it first; a non-zero answer is taken as the system's error
+// number for that operation, which then does nothing.
+enum class Operation { Open, Read, Write, Flush, CreateTemporary, Replace, KeepCopy };
+// `path` is the file's path, or empty where the operation has only the open file (Read, Write,
+// Flush); for Replace it is the destination.
+using FaultInjector = std::function<int(Operation, const std::string& path)>;
+void SetFaultInjector(FaultInjector injector);
 
 } // namespace kalepo::fileio

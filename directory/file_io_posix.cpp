@@ -12,6 +12,25 @@
 
 namespace kalepo::fileio {
 
+namespace {
+
+FaultInjector& Injector() {
+    static FaultInjector injector;
+    return injector;
+}
+
+// The error a test has injected for this operation, or 0.
+int InjectedFault(Operation operation, const std::string& path = std::string()) {
+    const FaultInjector& injector = Injector();
+    return injector ? injector(operation, path) : 0;
+}
+
+} // namespace
+
+void SetFaultInjector(FaultInjector injector) {
+    Injector() = std::move(injector);
+}
+
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
         close();
@@ -34,10 +53,18 @@ int File::close() {
 }
 
 Result OpenExisting(const std::string& path, OpenMode mode, File& file) {
-    const int flags = (mode == OpenMode::ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
+    if (const int fault = InjectedFault(Operation::Open, path))
+        return {fault};
+    // Something that is not a regular file is refused before it is opened at all: opening some
+    // devices acts on them (a serial line, a tape).
+    struct stat before {};
+    if (::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode))
+        return {S_ISDIR(before.st_mode) ? EISDIR : EACCES};
+    // Without O_NONBLOCK, opening a named pipe waits for a writer that may never come.
+    const int flags = (mode == OpenMode::ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK;
     const int fd = ::open(path.c_str(), flags);
     if (fd < 0)
-        return {errno};
+        return {errno == ENXIO ? EACCES : errno}; // ENXIO: a pipe or device with no one behind it
     File opened(fd);
     struct stat st {};
     if (::fstat(fd, &st) != 0)
@@ -46,12 +73,17 @@ Result OpenExisting(const std::string& path, OpenMode mode, File& file) {
         return {EISDIR};
     if (!S_ISREG(st.st_mode))
         return {EACCES};
+    // A regular file reads the same either way; the flag is dropped so that reads behave plainly.
+    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        return {errno};
     file = std::move(opened);
     return {};
 }
 
 Result ReadUpTo(File& file, char* buffer, std::size_t size, std::size_t& got) {
     got = 0;
+    if (const int fault = InjectedFault(Operation::Read))
+        return {fault};
     while (got < size) {
         const ssize_t n = ::read(file.handle(), buffer + got, size - got);
         if (n < 0) {
@@ -68,6 +100,8 @@ Result ReadUpTo(File& file, char* buffer, std::size_t size, std::size_t& got) {
 
 Result ReadInto(File& file, const Place* places, std::size_t count, std::size_t& got) {
     got = 0;
+    if (const int fault = InjectedFault(Operation::Read))
+        return {fault};
     std::vector<iovec> pending(count);
     for (std::size_t i = 0; i < count; ++i)
         pending[i] = {places[i].data, places[i].size};
@@ -121,6 +155,8 @@ Result ReadAll(File& file, std::string& bytes) {
 }
 
 Result WriteAll(File& file, const char* data, std::size_t size) {
+    if (const int fault = InjectedFault(Operation::Write))
+        return {fault};
     while (size > 0) {
         const ssize_t n = ::write(file.handle(), data, size);
         if (n < 0) {
@@ -137,6 +173,8 @@ Result WriteAll(File& file, const char* data, std::size_t size) {
 }
 
 Result Flush(File& file) {
+    if (const int fault = InjectedFault(Operation::Flush))
+        return {fault};
     if (::fsync(file.handle()) != 0)
         return {errno};
     return {};
@@ -154,6 +192,8 @@ mode_t NewFileMode() {
 
 Result CreateTemporaryBeside(const std::string& folder, const std::string& modelPath, File& file,
                              std::string& path) {
+    if (const int fault = InjectedFault(Operation::CreateTemporary, modelPath))
+        return {fault};
     std::string pattern = folder + "/.kalepo-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
@@ -180,9 +220,17 @@ PathState Examine(const std::string& path) {
         return state;
     state.exists = true;
     state.isFolder = S_ISDIR(st.st_mode);
+    state.isRegular = S_ISREG(st.st_mode);
     // Asked for the effective user, the one whose rights the later calls use.
     state.writable = ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
     return state;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat first {};
+    struct stat second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 std::string ResolveLinks(const std::string& path) {
@@ -210,12 +258,16 @@ bool FolderExists(const std::string& folder) {
 }
 
 Result Replace(const std::string& from, const std::string& to) {
+    if (const int fault = InjectedFault(Operation::Replace, to))
+        return {fault};
     if (::rename(from.c_str(), to.c_str()) != 0)
         return {errno};
     return {};
 }
 
 Result KeepCopy(const std::string& path, const std::string& copyPath) {
+    if (const int fault = InjectedFault(Operation::KeepCopy, path))
+        return {fault};
     if (::link(path.c_str(), copyPath.c_str()) == 0)
         return {};
     // Some file systems (FAT on a memory stick) have no hard links: copy the bytes instead.
