@@ -1,17 +1,33 @@
 // kalepo-cli driven as a user's script would: through the shell, reading its output and status.
 
+#include "cli/json_dump.h"
 #include "directory/directory_file.h"
+#include "tests/support/odd_files.h"
 #include "tests/support/temp_folder.h"
 
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace kalepo {
 namespace {
 
+using testing::AsOrdinaryUser;
+using testing::FolderContents;
+using testing::MakeFifo;
 using testing::ReadFileBytes;
 using testing::TempFolder;
 using testing::WriteFileBytes;
+
+// The memory tests cap the tool's address space, which a tool built with AddressSanitizer
+// (which reserves terabytes of it up front) cannot start under.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
 
 struct CliRun {
     int status;
@@ -21,10 +37,12 @@ struct CliRun {
 
 class Cli : public ::testing::Test {
 protected:
-    CliRun cli(const std::string& arguments) {
-        const std::string out = folder.file("out"), err = folder.file("err");
-        const std::string command =
-            std::string(KALEPO_CLI) + " " + arguments + " >" + out + " 2>" + err;
+    // `limits` are shell commands run first (a memory cap). A tool that hangs is stopped after a
+    // while and reads as status 124.
+    CliRun cli(const std::string& arguments, const std::string& limits = {}) {
+        const std::string out = output.file("out"), err = output.file("err");
+        const std::string command = limits + "timeout 60 " + std::string(KALEPO_CLI) + " " +
+                                    arguments + " >" + out + " 2>" + err;
         const int raw = std::system(command.c_str());
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFileBytes(out), ReadFileBytes(err)};
     }
@@ -35,6 +53,7 @@ protected:
         WriteFileBytes(folder.file("amis.kxd"), records);
     }
     TempFolder folder;
+    TempFolder output; // the tool's output, apart, so that `folder` holds only the directory
 };
 
 TEST_F(Cli, CheckCountsTheItems) {
@@ -105,6 +124,142 @@ TEST_F(Cli, WrongArgumentsExitWithTwoAndTheUsage) {
         EXPECT_EQ(run.err.rfind("Usage :", 0), 0u) << arguments;
         EXPECT_EQ(run.out, "") << arguments;
     }
+}
+
+// ---- Odd names and files: each refused with its text, nothing in the folder changed ----
+
+struct OddCase {
+    const char* name;
+    const char* arguments; // "@" stands for the folder
+    std::function<void(const TempFolder&)> prepare;
+    int status;
+    const char* err; // "@" stands for the folder
+};
+
+void PrintTo(const OddCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::string InFolder(std::string text, const TempFolder& folder) {
+    for (auto at = text.find('@'); at != std::string::npos; at = text.find('@', at))
+        text.replace(at, 1, folder.path().string());
+    return text;
+}
+
+void ReplaceWithFifo(const TempFolder& folder, const char* name) {
+    std::filesystem::remove(folder.file(name));
+    MakeFifo(folder.file(name));
+}
+
+class CliOdd : public Cli, public ::testing::WithParamInterface<OddCase> {};
+
+TEST_P(CliOdd, RefusesAndChangesNothing) {
+    const OddCase& c = GetParam();
+    writePair("A\r\n\tB\r\nC\r\n", EntryRecord{});
+    c.prepare(folder);
+    const auto before = FolderContents(folder.path().string());
+    const CliRun run = cli(InFolder(c.arguments, folder));
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, InFolder(c.err, folder));
+    EXPECT_EQ(FolderContents(folder.path().string()), before);
+}
+
+void Nothing(const TempFolder&) {}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliOdd,
+    ::testing::Values(
+        OddCase{"CopyOverItsOwnRecordFile", "copy @/amis.kxt @/amis.kxd", Nothing, 1,
+                "Nom de fichier incorrect.\n"},
+        OddCase{"CopyToANewKxdName", "copy @/amis.kxt @/neuf.kxd", Nothing, 1,
+                "Nom de fichier incorrect.\n"},
+        OddCase{"CheckARecordFile", "check @/amis.kxd", Nothing, 1,
+                "Nom de fichier incorrect.\n"},
+        OddCase{"DumpARecordFile", "dump @/amis.kxd", Nothing, 1,
+                "Nom de fichier incorrect.\n"},
+        OddCase{"CheckAnOutlineFifo", "check @/amis.kxt",
+                [](const TempFolder& f) { ReplaceWithFifo(f, "amis.kxt"); }, 1,
+                "Impossible d'ouvrir le fichier @/amis.kxt.\n"},
+        OddCase{"DumpARecordFifo", "dump @/amis.kxt",
+                [](const TempFolder& f) { ReplaceWithFifo(f, "amis.kxd"); }, 1,
+                "Accès au fichier refusé.\n"},
+        OddCase{"CopyFromAnOutlineFifo", "copy @/amis.kxt @/copie.kxt",
+                [](const TempFolder& f) { ReplaceWithFifo(f, "amis.kxt"); }, 1,
+                "Impossible d'ouvrir le fichier @/amis.kxt.\n"},
+        OddCase{"CopyOverAnOutlineFifo", "copy @/amis.kxt @/tube.kxt",
+                [](const TempFolder& f) { MakeFifo(f.file("tube.kxt")); }, 1,
+                "Impossible de créer le fichier @/tube.kxt.\n"},
+        OddCase{"CheckAnOutlineLinkedToAnEndlessDevice", "check @/zero.kxt",
+                [](const TempFolder& f) {
+                    std::filesystem::create_symlink("/dev/zero", f.file("zero.kxt"));
+                },
+                1, "Impossible d'ouvrir le fichier @/zero.kxt.\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// check, dump and copy only read the source: a backup on read-only media can be verified.
+TEST_F(Cli, ReadOnlyRecordsCanBeCheckedDumpedAndCopied) {
+    writePair("A\r\n\tB\r\nC\r\n", EntryRecord{});
+    ::chmod(folder.file("amis.kxd").c_str(), 0444);
+    AsOrdinaryUser user;
+    EXPECT_EQ(cli("check " + folder.file("amis.kxt")).out, "3 items\n");
+    EXPECT_EQ(cli("dump " + folder.file("amis.kxt")).status, 0);
+    EXPECT_EQ(cli("copy " + folder.file("amis.kxt") + " " + output.file("copie.kxt")).status, 0);
+    EXPECT_EQ(ReadFileBytes(output.file("copie.kxd")), ReadFileBytes(folder.file("amis.kxd")));
+}
+
+// ---- Memory: the tool runs in a capped address space ----
+
+constexpr char kMemoryCap[] = "ulimit -v 65536; "; // 64 MiB
+
+// A chain of `depth` entries, each the child of the one before.
+std::string DeepOutline(std::size_t depth) {
+    std::string outline;
+    for (std::size_t level = 0; level < depth; ++level)
+        outline += std::string(level, '\t') + "N" + std::to_string(level) + "\r\n";
+    return outline;
+}
+
+TEST_F(Cli, DumpOfADeepDirectoryWritesMoreTextThanItsMemoryHolds) {
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "no address-space cap under AddressSanitizer";
+    // The indentation grows with the depth: 2 000 levels make about 90 MB of JSON.
+    const std::size_t depth = 2000;
+    WriteFileBytes(folder.file("profond.kxt"), DeepOutline(depth));
+    WriteFileBytes(folder.file("profond.kxd"), std::string(depth * kRecordSize, '\0'));
+    const auto before = FolderContents(folder.path().string());
+    const CliRun run = cli("dump " + folder.file("profond.kxt"), kMemoryCap);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    ASSERT_GT(run.out.size(), 64u << 20);
+    EXPECT_TRUE(run.out == DirectoryToJson(LoadDirectory(folder.file("profond.kxt"))))
+        << "the streamed JSON differs from the JSON built whole";
+    EXPECT_EQ(FolderContents(folder.path().string()), before);
+}
+
+TEST_F(Cli, RunningOutOfMemoryIsReportedAndChangesNothing) {
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "no address-space cap under AddressSanitizer";
+    // Three million empty lines: three million entries, far more than 64 MiB hold.
+    WriteFileBytes(folder.file("vaste.kxt"), std::string(3'000'000, '\n'));
+    WriteFileBytes(folder.file("vaste.kxd"), "");
+    const auto before = FolderContents(folder.path().string());
+    for (const std::string command :
+         {"check @/vaste.kxt", "dump @/vaste.kxt", "copy @/vaste.kxt @/copie.kxt"}) {
+        const CliRun run = cli(InFolder(command, folder), kMemoryCap);
+        EXPECT_EQ(run.status, 1) << command;
+        EXPECT_EQ(run.err, "Mémoire insuffisante.\n") << command;
+        EXPECT_EQ(run.out, "") << command;
+    }
+    EXPECT_EQ(FolderContents(folder.path().string()), before);
+}
+
+TEST_F(Cli, DumpToAFullOutputIsReported) {
+    writePair("A\r\n\tB\r\nC\r\n", EntryRecord{});
+    const std::string command = std::string(KALEPO_CLI) + " dump " + folder.file("amis.kxt") +
+                                " >/dev/full 2>" + output.file("err");
+    const int raw = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
+    EXPECT_EQ(ReadFileBytes(output.file("err")), "Erreur d'écriture sur la sortie standard.\n");
 }
 
 } // namespace
