@@ -47,11 +47,17 @@ void TForm1::connectEditing() {
     connect(model_, &DirectoryModel::nodeDeleted, this, forgetShownIfGone);
     connect(model_, &QAbstractItemModel::modelReset, this, forgetShownIfGone);
     connect(ui.raz, &QPushButton::clicked, this, &TForm1::razClick);
-    connect(ui.BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
-    connect(ui.BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
-    connect(ui.AjouterItem1, &QAction::triggered, this, &TForm1::AjouterItem1Click);
-    connect(ui.AjouterEnfant1, &QAction::triggered, this, &TForm1::AjouterEnfant1Click);
-    connect(ui.b_enr, &QPushButton::clicked, this, &TForm1::b_enrClick);
+    // The commands that take memory for the directory run as commands: running out of it shows
+    // "Mémoire insuffisante" and leaves the directory and what was typed as they were.
+    auto asCommand = [this](void (TForm1::*handler)()) {
+        return [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); };
+    };
+    connect(ui.BitBtn1, &QPushButton::clicked, this, asCommand(&TForm1::BitBtn1Click));
+    connect(ui.BitBtn2, &QPushButton::clicked, this, asCommand(&TForm1::BitBtn2Click));
+    connect(ui.AjouterItem1, &QAction::triggered, this, asCommand(&TForm1::AjouterItem1Click));
+    connect(ui.AjouterEnfant1, &QAction::triggered, this,
+            asCommand(&TForm1::AjouterEnfant1Click));
+    connect(ui.b_enr, &QPushButton::clicked, this, asCommand(&TForm1::b_enrClick));
     connect(ui.b_ann, &QPushButton::clicked, this, &TForm1::b_annClick);
 }
 

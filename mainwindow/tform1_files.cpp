@@ -11,6 +11,8 @@
 #include <QGuiApplication>
 #include <QSessionManager>
 
+#include <new>
+
 namespace kalepo {
 
 void TForm1::connectFileCommands() {
@@ -37,6 +39,10 @@ bool TForm1::RunCommand(const std::function<void()>& command) {
         ShowError(error.what());
     } catch (const CommandError& error) {
         ShowError(error.text);
+    } catch (const std::bad_alloc&) {
+        // Every command takes its memory before it changes anything it keeps, so running out
+        // ends the command and the program goes on with what it had.
+        ShowError(QString::fromUtf8(kOutOfMemory.data(), kOutOfMemory.size()));
     }
     return false;
 }

@@ -22,17 +22,6 @@ constexpr char kLastFileSection[] = "Last File";
 constexpr char kComSection[] = "Com";
 constexpr char kPosSection[] = "Pos";
 
-// Whether enough of the window's top lies on a screen to grab it there.
-bool OnSomeScreen(const QRect& window) {
-    const QRect grip(window.topLeft(), QSize(std::min(window.width(), 100), 30));
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        const QRect seen = screen->availableGeometry().intersected(grip);
-        if (seen.width() >= 40 && seen.height() >= 10)
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 QList<std::pair<QAction*, QString>> TForm1::diallingWays() const {
@@ -65,10 +54,9 @@ void TForm1::FormCreate(const QString& settingsPath, const QString& programFolde
         static_cast<std::uint32_t>(left) + static_cast<std::uint32_t>(top) +
         static_cast<std::uint32_t>(right) + static_cast<std::uint32_t>(bottom));
     if (sum != 0) {
-        setNormalRectangle(*this, left, top, right, bottom);
-        // A placement left on a screen that is no longer there keeps its size but is centred,
-        // so that the window is never out of reach.
-        placementRestored_ = OnSomeScreen(QRect(QPoint(left, top), size()));
+        // The placement is fitted to the screens there are now: a placement left on a screen that
+        // is gone is centred, and no stored size can make the window larger than the screen.
+        placementRestored_ = setNormalRectangle(*this, left, top, right, bottom);
     }
 
     if (port.isEmpty()) {

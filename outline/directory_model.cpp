@@ -28,9 +28,12 @@ DirectoryNode* DirectoryModel::addSiblingEntry(DirectoryNode* reference, std::st
 
 DirectoryNode* DirectoryModel::addChildEntry(DirectoryNode* parent, std::string_view title,
                                              std::unique_ptr<EntryRecord> record) {
+    // Memory is taken before the views hear of the new row: running out of it then changes
+    // nothing, and no insert is left announced but never made.
+    DirectoryTree::PreparedEntry prepared = tree_.PrepareChild(parent, title, std::move(record));
     const int row = static_cast<int>(tree_.childCountOf(parent));
     beginInsertRows(indexOf(parent), row, row);
-    DirectoryNode* added = tree_.AddChildEntry(parent, title, std::move(record));
+    DirectoryNode* added = tree_.AttachChild(std::move(prepared));
     endInsertRows();
     return added;
 }

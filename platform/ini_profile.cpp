@@ -4,13 +4,19 @@
 #include "platform/ini_text.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringList>
 
 #include <algorithm>
-
 #include <optional>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace kalepo {
 
@@ -60,12 +66,52 @@ QByteArray BytesOf(const IniLines& text) {
     return bytes ? QByteArray::fromStdString(*bytes) : asUtf8();
 }
 
-// The file's lines: none when it does not exist; nothing when it exists but cannot be read.
+enum class FileKind { Missing, Regular, Other };
+
+// Only a regular file is a settings file. Anything else at its path (a named pipe, a link to a
+// device) would make a read wait for ever or never end, so it is treated as no file.
+FileKind KindOf(const QString& path) {
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return FileKind::Missing;
+    return S_ISREG(st.st_mode) ? FileKind::Regular : FileKind::Other;
+#else
+    const QFileInfo info(path);
+    return !info.exists() ? FileKind::Missing : info.isFile() ? FileKind::Regular : FileKind::Other;
+#endif
+}
+
+// Opens the file for reading without waiting, and only when it is a regular file.
+bool OpenRegularForReading(QFile& file) {
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(file.fileName()).constData(),
+                          O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    return file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+#else
+    return file.open(QIODevice::ReadOnly);
+#endif
+}
+
+// The file's lines: none when it does not exist or is not a regular file; nothing when it exists
+// but cannot be read.
 std::optional<IniLines> ReadLines(const QString& path) {
-    QFile file(path);
-    if (!file.exists())
+    switch (KindOf(path)) {
+    case FileKind::Missing:
+    case FileKind::Other:
         return IniLines();
-    if (!file.open(QIODevice::ReadOnly))
+    case FileKind::Regular:
+        break;
+    }
+    QFile file(path);
+    if (!OpenRegularForReading(file))
         return std::nullopt;
     return LinesOf(file.readAll());
 }
@@ -73,9 +119,15 @@ std::optional<IniLines> ReadLines(const QString& path) {
 // Whether the file can be changed. The rename below would replace a read-only file too,
 // as long as the folder is writable, so ask the file itself.
 bool MayWrite(const QString& path) {
-    QFile file(path);
-    if (!file.exists())
+    switch (KindOf(path)) {
+    case FileKind::Missing:
         return true;
+    case FileKind::Other:
+        return false; // never written through: the write would wait or go to a device
+    case FileKind::Regular:
+        break;
+    }
+    QFile file(path);
     return file.open(QIODevice::Append | QIODevice::ExistingOnly);
 }
 
@@ -110,6 +162,9 @@ bool IniProfile::writeString(const QString& section, const QString& key, const Q
     const QByteArray bytes = BytesOf(*lines);
 
     QSaveFile file(path_);
+    // A file put by an administrator in a folder the user cannot write to cannot have a new file
+    // made beside it; it is then written in place, as long as the file itself may be written.
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     if (file.write(bytes) != bytes.size()) {

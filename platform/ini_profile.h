@@ -26,9 +26,11 @@ public:
 
     // Sets the key, creating the file, the section and the key as needed and keeping every
     // other line. The new file is written beside the old one and then put in its place, with
-    // the old one's permissions, so a failure leaves the file as it was. False on failure: the
-    // file or its folder cannot be written, or the text would not read back the same (a line
-    // break, for one).
+    // the old one's permissions, so a failure leaves the file as it was; where no file can be
+    // made beside it (a folder the user may not write to), the existing file is written in
+    // place. False on failure: the file cannot be written, or the text would not read back the
+    // same (a line break, for one). Anything but a regular file at the path (a named pipe, a
+    // device) reads as a missing file and is never written.
     bool writeString(const QString& section, const QString& key, const QString& value);
     // In decimal, with "-" when negative.
     bool writeInt(const QString& section, const QString& key, int value);

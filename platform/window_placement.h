@@ -37,8 +37,22 @@ private:
 // The rectangle the window has in the normal state, also while it is maximised or minimised.
 NormalRect normalRectangle(const QWidget& window);
 
-// Puts the window in the normal state at that rectangle; a rectangle smaller than the window's
-// minimum size (or larger than its maximum) takes that size, from the same left and top.
-void setNormalRectangle(QWidget& window, int left, int top, int right, int bottom);
+// Where a stored rectangle puts a window on the screens there are now. The size is no larger
+// than the available area of the screen the window lands on (a settings file may hold anything,
+// and a window far larger than the screen cannot be handled or even made), and no smaller than
+// the minimum. The window keeps its left and top when enough of its top edge is on a screen to
+// grab it there; otherwise `onScreen` is false and it is centred on the first screen.
+struct FittedPlacement {
+    QPoint position;
+    QSize size;
+    bool onScreen = false;
+};
+FittedPlacement fitPlacement(qint64 left, qint64 top, qint64 right, qint64 bottom,
+                             const QSize& minimum, const QSize& maximum,
+                             const QList<QRect>& availableAreas);
+
+// Puts the window in the normal state at that rectangle, fitted to the screens as fitPlacement
+// says. True when the stored left and top were kept, false when the window had to be centred.
+bool setNormalRectangle(QWidget& window, int left, int top, int right, int bottom);
 
 } // namespace kalepo

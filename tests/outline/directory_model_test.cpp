@@ -1,6 +1,7 @@
 #include "outline/directory_model.h"
 #include "outline/tda_tree_view.h"
 #include "outline_test_support.h"
+#include "tests/support/failing_allocation.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -144,6 +145,34 @@ TEST(DirectoryModelTest, SortingKeepsPersistentIndexesOnTheirNodes) {
     EXPECT_EQ(model.nodeOf(pb1), b1);
     EXPECT_EQ(pb1.parent(), model.indexOf(b));
 }
+
+// Running out of memory while adding an entry changes nothing: the memory is taken before the
+// views hear of the new row (Qt's checker aborts on an insert announced and never made).
+class AddWithoutMemory : public ::testing::TestWithParam<int> {};
+
+TEST_P(AddWithoutMemory, ChangesNothingAndTheNextAddWorks) {
+    TDATreeView view;
+    DirectoryModel& model = *view.directoryModel();
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    DirectoryNode* a = AddNode(model, nullptr, "A");
+    AddNode(model, a, "A1"); // A's child list is now full, so one more needs room
+    view.expandAll();
+    auto record = std::make_unique<EntryRecord>();
+    const std::string title = "A title too long to be kept inside the string itself";
+    {
+        // The node, its title, the room in the child list: whichever cannot be had.
+        const auto failing = testing::FailingAllocation::Nth(GetParam());
+        EXPECT_THROW(model.addChildEntry(a, title, std::move(record)), std::bad_alloc);
+    }
+    EXPECT_EQ(Shape(model.tree()), "A(A1)");
+    EXPECT_EQ(model.tree().EntryCount(), 2u);
+    EXPECT_EQ(model.rowCount(model.indexOf(a)), 1);
+    AddNode(model, a, "A2");
+    EXPECT_EQ(Shape(model.tree()), "A(A1,A2)");
+    EXPECT_EQ(model.rowCount(model.indexOf(a)), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachAllocation, AddWithoutMemory, ::testing::Values(1, 2, 3));
 
 } // namespace
 } // namespace kalepo

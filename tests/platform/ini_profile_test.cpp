@@ -1,6 +1,7 @@
 #include "platform/ini_profile.h"
 
 #include "other_user.h"
+#include "tests/support/odd_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 
 #include <optional>
@@ -175,7 +177,7 @@ TEST(IniWritePermissions, KeepsTheFilesPermissions) {
 
 // ---- Failing writes leave the file as it was ----
 
-enum class Obstacle { ReadOnlyFile, ReadOnlyFolder, ReadOnlyFolderNoFile, LineBreak };
+enum class Obstacle { ReadOnlyFile, ReadOnlyFolderReadOnlyFile, ReadOnlyFolderNoFile, LineBreak };
 
 struct FailCase {
     const char* name;
@@ -197,10 +199,12 @@ TEST_P(IniWriteFailure, ReturnsFalseAndLeavesTheFile) {
     const bool withFile = obstacle != Obstacle::ReadOnlyFolderNoFile;
     if (withFile) {
         WriteAll(path, before);
-        ASSERT_TRUE(SetMode(path, obstacle == Obstacle::ReadOnlyFile ? 0444 : 0666));
+        const bool fileReadOnly = obstacle == Obstacle::ReadOnlyFile ||
+                                  obstacle == Obstacle::ReadOnlyFolderReadOnlyFile;
+        ASSERT_TRUE(SetMode(path, fileReadOnly ? 0444 : 0666));
     }
-    const bool folderReadOnly =
-        obstacle == Obstacle::ReadOnlyFolder || obstacle == Obstacle::ReadOnlyFolderNoFile;
+    const bool folderReadOnly = obstacle == Obstacle::ReadOnlyFolderReadOnlyFile ||
+                                obstacle == Obstacle::ReadOnlyFolderNoFile;
     ASSERT_TRUE(SetMode(dir.path(), folderReadOnly ? 0555 : 0777));
 
     QString value = QStringLiteral("2");
@@ -224,10 +228,84 @@ TEST_P(IniWriteFailure, ReturnsFalseAndLeavesTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(Obstacles, IniWriteFailure,
                          ::testing::Values(FailCase{"ReadOnlyFile", Obstacle::ReadOnlyFile},
-                                           FailCase{"ReadOnlyFolder", Obstacle::ReadOnlyFolder},
+                                           FailCase{"ReadOnlyFolderReadOnlyFile",
+                                                    Obstacle::ReadOnlyFolderReadOnlyFile},
                                            FailCase{"ReadOnlyFolderNoFile",
                                                     Obstacle::ReadOnlyFolderNoFile},
                                            FailCase{"LineBreak", Obstacle::LineBreak}));
+
+// A settings file put by an administrator in a folder the user cannot write to: no new file can
+// be made beside it, so it is written in place.
+TEST(IniWriteInPlace, AWritableFileInAReadOnlyFolderIsWrittenInPlace) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kalepo.ini"));
+    WriteAll(path, "; installé\r\n[Pos]\r\ntop=1\r\n");
+    ASSERT_TRUE(SetMode(path, 0666));
+    ASSERT_TRUE(SetMode(dir.path(), 0555));
+    bool written = false;
+    {
+        AsOtherUser nobody;
+        IniProfile ini(path);
+        written = ini.writeInt(QStringLiteral("Pos"), QStringLiteral("top"), 250) &&
+                  ini.writeString(QStringLiteral("Last File"), QStringLiteral("1"),
+                                  QStringLiteral("/home/a/amis.kxt"));
+    }
+    ASSERT_TRUE(SetMode(dir.path(), 0700));
+    EXPECT_TRUE(written);
+    EXPECT_EQ(ReadAll(path), "; installé\r\n[Pos]\r\ntop=250\r\n"
+                             "\r\n[Last File]\r\n1=/home/a/amis.kxt\r\n");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("kalepo.ini")});
+}
+
+// Something other than a regular file at the settings file's path reads as no file, at once, and
+// is never written through.
+struct NotAFileCase {
+    const char* name;
+    std::function<void(const QString& path)> make;
+};
+
+void PrintTo(const NotAFileCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class IniNotAFile : public ::testing::TestWithParam<NotAFileCase> {};
+
+TEST_P(IniNotAFile, ReadsAsMissingAndIsNotWritten) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kalepo.ini"));
+    GetParam().make(path);
+    const auto before = testing::FolderContents(dir.path().toStdString());
+    QString text;
+    int number = 0;
+    bool written = true;
+    const bool ended = testing::EndsWithoutWaitingOn({path.toStdString()}, [&] {
+        IniProfile ini(path);
+        text = ini.readString(QStringLiteral("Last File"), QStringLiteral("1"),
+                              QStringLiteral("(absent)"));
+        number = ini.readInt(QStringLiteral("Pos"), QStringLiteral("top"), 99);
+        written = ini.writeInt(QStringLiteral("Pos"), QStringLiteral("top"), 5);
+    });
+    EXPECT_TRUE(ended) << "waited on a named pipe";
+    EXPECT_EQ(text, QStringLiteral("(absent)"));
+    EXPECT_EQ(number, 99);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(testing::FolderContents(dir.path().toStdString()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniNotAFile,
+    ::testing::Values(
+        NotAFileCase{"NamedPipe", [](const QString& p) { testing::MakeFifo(p.toStdString()); }},
+        NotAFileCase{"LinkToAnEndlessDevice",
+                     [](const QString& p) { QFile::link(QStringLiteral("/dev/zero"), p); }},
+        NotAFileCase{"LinkToANamedPipe",
+                     [](const QString& p) {
+                         testing::MakeFifo(p.toStdString() + ".tube");
+                         QFile::link(p + QStringLiteral(".tube"), p);
+                     }},
+        NotAFileCase{"Folder", [](const QString& p) { QDir().mkdir(p); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IniEncoding, AFileOnceUtf8StaysUtf8) {
     QTemporaryDir dir;
