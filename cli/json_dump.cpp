@@ -64,8 +64,7 @@ private:
     std::string buffer_;
 };
 
-void AppendField(JsonOut& out, const std::string& indent, const char* key,
-                 std::string_view bytes) {
+void AppendField(JsonOut& out, const std::string& indent, const char* key, std::string_view bytes) {
     out += indent;
     out += '"';
     out += key;

@@ -74,8 +74,7 @@ int main(int argc, char** argv) {
         return kExitLoadOrSave;
     } catch (const std::bad_alloc&) {
         // Whatever ran out of memory, nothing was written over a file: say so as the window does.
-        std::fprintf(stderr, "%s\n",
-                     kalepo::ErrorDisplayText(kalepo::kOutOfMemory).c_str());
+        std::fprintf(stderr, "%s\n", kalepo::ErrorDisplayText(kalepo::kOutOfMemory).c_str());
         return kExitLoadOrSave;
     }
 }

@@ -194,8 +194,7 @@ void SaveDirectory(const DirectoryTree& tree, const std::string& outlinePathAsGi
         };
         const fileio::PathState outlineState = fileio::Examine(outlinePath);
         // Nor is a named pipe or a device: only a regular file is ever replaced.
-        if (outlineState.exists &&
-            (!outlineState.isRegular || !outlineState.writable))
+        if (outlineState.exists && (!outlineState.isRegular || !outlineState.writable))
             throw DirectoryError(CannotCreateText(outlinePathAsGiven));
         const std::string outlineText = EncodeOutline(tree);
         const std::string newOutline = WriteBeside(

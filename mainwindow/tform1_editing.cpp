@@ -55,8 +55,7 @@ void TForm1::connectEditing() {
     connect(ui.BitBtn1, &QPushButton::clicked, this, asCommand(&TForm1::BitBtn1Click));
     connect(ui.BitBtn2, &QPushButton::clicked, this, asCommand(&TForm1::BitBtn2Click));
     connect(ui.AjouterItem1, &QAction::triggered, this, asCommand(&TForm1::AjouterItem1Click));
-    connect(ui.AjouterEnfant1, &QAction::triggered, this,
-            asCommand(&TForm1::AjouterEnfant1Click));
+    connect(ui.AjouterEnfant1, &QAction::triggered, this, asCommand(&TForm1::AjouterEnfant1Click));
     connect(ui.b_enr, &QPushButton::clicked, this, asCommand(&TForm1::b_enrClick));
     connect(ui.b_ann, &QPushButton::clicked, this, &TForm1::b_annClick);
 }

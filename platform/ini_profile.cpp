@@ -85,8 +85,8 @@ FileKind KindOf(const QString& path) {
 // Opens the file for reading without waiting, and only when it is a regular file.
 bool OpenRegularForReading(QFile& file) {
 #ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(file.fileName()).constData(),
-                          O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd =
+        ::open(QFile::encodeName(file.fileName()).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat st {};

@@ -28,10 +28,10 @@ namespace {
 // Whether enough of a window's top edge lies in the area to grab the window there.
 bool GripIn(const QRect& area, qint64 left, qint64 top, qint64 width) {
     const qint64 gripRight = left + std::min<qint64>(width, 100);
-    const qint64 seenWidth = std::min<qint64>(gripRight, qint64(area.right()) + 1) -
-                             std::max<qint64>(left, area.left());
-    const qint64 seenHeight = std::min<qint64>(top + 30, qint64(area.bottom()) + 1) -
-                              std::max<qint64>(top, area.top());
+    const qint64 seenWidth =
+        std::min<qint64>(gripRight, qint64(area.right()) + 1) - std::max<qint64>(left, area.left());
+    const qint64 seenHeight =
+        std::min<qint64>(top + 30, qint64(area.bottom()) + 1) - std::max<qint64>(top, area.top());
     return seenWidth >= 40 && seenHeight >= 10;
 }
 
@@ -63,8 +63,8 @@ FittedPlacement fitPlacement(qint64 left, qint64 top, qint64 right, qint64 botto
     }
     const QRect area = availableAreas.isEmpty() ? QRect(0, 0, 640, 480) : availableAreas.front();
     const QSize size = FittedSize(width, height, minimum, maximum, area);
-    return {area.topLeft() + QPoint((area.width() - size.width()) / 2,
-                                    (area.height() - size.height()) / 2),
+    return {area.topLeft() +
+                QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2),
             size, false};
 }
 
@@ -78,8 +78,8 @@ bool setNormalRectangle(QWidget& window, int left, int top, int right, int botto
         areas.removeOne(primary->availableGeometry());
         areas.prepend(primary->availableGeometry());
     }
-    const FittedPlacement fitted = fitPlacement(left, top, right, bottom, window.minimumSize(),
-                                                window.maximumSize(), areas);
+    const FittedPlacement fitted =
+        fitPlacement(left, top, right, bottom, window.minimumSize(), window.maximumSize(), areas);
     window.move(fitted.position);
     window.resize(fitted.size);
     return fitted.onScreen;

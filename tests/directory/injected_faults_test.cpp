@@ -124,8 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"RecordFlushFails", Operation::Flush, 2, ENOSPC, "Disque plein"},
         FaultCase{"NoTemporaryOutline", Operation::CreateTemporary, 1, ENOSPC,
                   "Impossible de créer le fichier %s"},
-        FaultCase{"NoTemporaryRecordFile", Operation::CreateTemporary, 2, ENOSPC,
-                  "Disque plein"},
+        FaultCase{"NoTemporaryRecordFile", Operation::CreateTemporary, 2, ENOSPC, "Disque plein"},
         FaultCase{"NoCopyOfTheFormerRecords", Operation::KeepCopy, 1, ENOSPC, "Disque plein"},
         FaultCase{"RecordRenameFails", Operation::Replace, 1, EIO, "Erreur E/S 5"}),
     [](const auto& info) { return std::string(info.param.name); });

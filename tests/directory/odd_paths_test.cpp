@@ -114,8 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](Setting& s) { s.replaceWithFifo("amis.kxt"); },
                     "Impossible d'ouvrir le fichier %s"},
         OddPathCase{"LoadRecordFifo", Operation::Load, "amis.kxt",
-                    [](Setting& s) { s.replaceWithFifo("amis.kxd"); },
-                    "Accès au fichier refusé"},
+                    [](Setting& s) { s.replaceWithFifo("amis.kxd"); }, "Accès au fichier refusé"},
         OddPathCase{"LoadOutlineLinkedToEndlessDevice", Operation::Load, "amis.kxt",
                     [](Setting& s) { s.replaceWithLink("amis.kxt", "/dev/zero"); },
                     "Impossible d'ouvrir le fichier %s"},
@@ -126,8 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](Setting& s) { s.replaceWithFifo("amis.kxt"); },
                     "Impossible de créer le fichier %s"},
         OddPathCase{"SaveOverRecordFifo", Operation::Save, "amis.kxt",
-                    [](Setting& s) { s.replaceWithFifo("amis.kxd"); },
-                    "Accès au fichier refusé"}),
+                    [](Setting& s) { s.replaceWithFifo("amis.kxd"); }, "Accès au fichier refusé"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OddPathName, AKxtNameStillWorksBesideItsRecords) {

@@ -27,7 +27,10 @@ StoredPair MakePair(std::size_t count) {
     StoredPair pair;
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t level = i % 7 < 3 ? i % 7 : 0; // runs of 0, 1, 2 deep
-        pair.outline += std::string(level, '\t') + "Entr\xE9" "e " + std::to_string(i) + "\r\n";
+        pair.outline += std::string(level, '\t') +
+                        "Entr\xE9"
+                        "e " +
+                        std::to_string(i) + "\r\n";
         EntryRecord record{};
         const std::string n = std::to_string(i);
         record.TelPrive.assign("01 " + n);

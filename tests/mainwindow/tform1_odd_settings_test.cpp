@@ -45,9 +45,7 @@ protected:
         app.boxes().expectQuestion("Quitter Kalepo ???", quit);
         return app.window().close();
     }
-    std::map<std::string, std::string> contents() {
-        return FolderContents(folder.path().string());
-    }
+    std::map<std::string, std::string> contents() { return FolderContents(folder.path().string()); }
 
     TempFolder folder;
     StartedWindow app{folder};
@@ -88,9 +86,9 @@ TEST_P(OddPlacement, OpensOnTheScreenAndWritesBackWhereItReallyWas) {
     const QRect opened(w.pos(), w.size());
     ASSERT_TRUE(closeAnswering());
     IniProfile written(q(app.iniPath()));
-    const QRect stored(QPoint(written.readInt("Pos", "left"), written.readInt("Pos", "top")),
-                       QPoint(written.readInt("Pos", "width") - 1,
-                              written.readInt("Pos", "height") - 1));
+    const QRect stored(
+        QPoint(written.readInt("Pos", "left"), written.readInt("Pos", "top")),
+        QPoint(written.readInt("Pos", "width") - 1, written.readInt("Pos", "height") - 1));
     EXPECT_EQ(stored, opened);
 
     // And the next start opens just there.

@@ -199,8 +199,8 @@ TEST_P(IniWriteFailure, ReturnsFalseAndLeavesTheFile) {
     const bool withFile = obstacle != Obstacle::ReadOnlyFolderNoFile;
     if (withFile) {
         WriteAll(path, before);
-        const bool fileReadOnly = obstacle == Obstacle::ReadOnlyFile ||
-                                  obstacle == Obstacle::ReadOnlyFolderReadOnlyFile;
+        const bool fileReadOnly =
+            obstacle == Obstacle::ReadOnlyFile || obstacle == Obstacle::ReadOnlyFolderReadOnlyFile;
         ASSERT_TRUE(SetMode(path, fileReadOnly ? 0444 : 0666));
     }
     const bool folderReadOnly = obstacle == Obstacle::ReadOnlyFolderReadOnlyFile ||
@@ -226,13 +226,12 @@ TEST_P(IniWriteFailure, ReturnsFalseAndLeavesTheFile) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Obstacles, IniWriteFailure,
-                         ::testing::Values(FailCase{"ReadOnlyFile", Obstacle::ReadOnlyFile},
-                                           FailCase{"ReadOnlyFolderReadOnlyFile",
-                                                    Obstacle::ReadOnlyFolderReadOnlyFile},
-                                           FailCase{"ReadOnlyFolderNoFile",
-                                                    Obstacle::ReadOnlyFolderNoFile},
-                                           FailCase{"LineBreak", Obstacle::LineBreak}));
+INSTANTIATE_TEST_SUITE_P(
+    Obstacles, IniWriteFailure,
+    ::testing::Values(FailCase{"ReadOnlyFile", Obstacle::ReadOnlyFile},
+                      FailCase{"ReadOnlyFolderReadOnlyFile", Obstacle::ReadOnlyFolderReadOnlyFile},
+                      FailCase{"ReadOnlyFolderNoFile", Obstacle::ReadOnlyFolderNoFile},
+                      FailCase{"LineBreak", Obstacle::LineBreak}));
 
 // A settings file put by an administrator in a folder the user cannot write to: no new file can
 // be made beside it, so it is written in place.

@@ -98,9 +98,8 @@ class FitPlacement : public ::testing::TestWithParam<FitCase> {};
 TEST_P(FitPlacement, KeepsTheWindowOnAScreenAndNoLargerThanIt) {
     const FitCase& c = GetParam();
     const QList<QRect> screens{QRect(0, 0, 1920, 1040), QRect(1920, -200, 1280, 1024)};
-    const FittedPlacement fitted =
-        fitPlacement(c.left, c.top, c.right, c.bottom, QSize(300, 200),
-                     QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX), screens);
+    const FittedPlacement fitted = fitPlacement(c.left, c.top, c.right, c.bottom, QSize(300, 200),
+                                                QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX), screens);
     EXPECT_EQ(QRect(fitted.position, fitted.size), c.expected);
     EXPECT_EQ(fitted.onScreen, c.onScreen);
 }
@@ -119,8 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{"LargerThanTheSecondScreen", 1920, -200, 70000, 70000,
                 QRect(1920, -200, 1280, 1024), true},
         FitCase{"LargestInteger", 0, 0, kIntMax, kIntMax, QRect(0, 0, 1920, 1040), true},
-        FitCase{"PartlyOffTheRightStays", 1800, 100, 2600, 700, QRect(1800, 100, 800, 600),
-                true},
+        FitCase{"PartlyOffTheRightStays", 1800, 100, 2600, 700, QRect(1800, 100, 800, 600), true},
         // Too little of the top edge on any screen: centred on the first screen.
         FitCase{"FarAway", 5000, 4000, 5700, 4500, QRect(610, 270, 700, 500), false},
         FitCase{"SmallestInteger", kIntMin, kIntMin, kIntMin + 800, kIntMin + 600,
