@@ -31,7 +31,7 @@ void TForm1::FindDialog1Find() {
         return;
     }
     const std::optional<std::string> bytes = ToCodePage(text);
-    const std::optional<std::size_t> found =
+    const std::optional<FoundTitle> found =
         bytes ? FindTitle(model_->tree(), static_cast<std::size_t>(start), *bytes,
                           {FindDialog1->wholeWord(), FindDialog1->matchCase()})
               : std::nullopt;
@@ -39,15 +39,14 @@ void TForm1::FindDialog1Find() {
         FindDialog1->Tag = 0;
         return;
     }
-    FindDialog1->Tag = static_cast<int>(*found + 1);
+    FindDialog1->Tag = static_cast<int>(found->index + 1);
     if (!ui.treev->isEnabled() || !ui.treev->isVisible()) {
         ShowError("Impossible de focaliser une fenêtre désactivée ou invisible");
         return;
     }
     activateWindow();
     ui.treev->setFocus(Qt::OtherFocusReason);
-    const QModelIndex index =
-        model_->indexOf(model_->tree().NodeAtIndex(static_cast<long long>(*found)));
+    const QModelIndex index = model_->indexOf(found->node);
     for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
         ui.treev->expand(parent);
     ui.treev->setCurrentIndex(index);

@@ -30,8 +30,8 @@ bool TitleMatches(std::string_view title, std::string_view text, FindOptions opt
            title.end();
 }
 
-std::optional<std::size_t> FindTitle(const DirectoryTree& tree, std::size_t start,
-                                     std::string_view text, FindOptions options) {
+std::optional<FoundTitle> FindTitle(const DirectoryTree& tree, std::size_t start,
+                                    std::string_view text, FindOptions options) {
     const std::size_t count = tree.EntryCount();
     if (start >= count)
         return std::nullopt;
@@ -39,7 +39,7 @@ std::optional<std::size_t> FindTitle(const DirectoryTree& tree, std::size_t star
     const DirectoryNode* node = tree.NodeAtIndex(static_cast<long long>(start));
     for (std::size_t i = start; node; ++i, node = DirectoryTree::NextInOrder(node)) {
         if (TitleMatches(node->title(), text, options))
-            return i;
+            return FoundTitle{i, node};
     }
     return std::nullopt;
 }

@@ -20,9 +20,14 @@ struct FindOptions {
 // to a to z; every other character, accented capitals included, must match as it is.
 bool TitleMatches(std::string_view title, std::string_view text, FindOptions options);
 
-// The absolute index of the first node, from `start` on, whose title matches; none when no node
-// from `start` to the last one does. Never wraps to the first node.
-std::optional<std::size_t> FindTitle(const DirectoryTree& tree, std::size_t start,
-                                     std::string_view text, FindOptions options);
+struct FoundTitle {
+    std::size_t index; // absolute
+    const DirectoryNode* node;
+};
+
+// The first node, from absolute index `start` on, whose title matches; none when no node from
+// `start` to the last one does. Never wraps to the first node.
+std::optional<FoundTitle> FindTitle(const DirectoryTree& tree, std::size_t start,
+                                    std::string_view text, FindOptions options);
 
 } // namespace kalepo

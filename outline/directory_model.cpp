@@ -174,9 +174,15 @@ bool DirectoryModel::setData(const QModelIndex& index, const QVariant& value, in
 }
 
 Qt::ItemFlags DirectoryModel::flags(const QModelIndex& index) const {
-    if (!nodeOf(index))
+    const DirectoryNode* node = nodeOf(index);
+    if (!node)
         return Qt::NoItemFlags;
-    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
+    Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
+    // Asked afresh each time, so a node that gets a child loses it. Views skip a leaf when they
+    // expand everything, instead of recording it as one more expanded node.
+    if (node->childCount() == 0)
+        flags |= Qt::ItemNeverHasChildren;
+    return flags;
 }
 
 } // namespace kalepo

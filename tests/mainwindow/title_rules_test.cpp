@@ -17,6 +17,11 @@ struct MatchCase {
     bool matches;
 };
 
+void PrintTo(const MatchCase& c, std::ostream* os) {
+    *os << c.title << " / " << c.text << (c.wholeWord ? " whole" : "")
+        << (c.matchCase ? " case" : "");
+}
+
 class TitleMatchesTest : public ::testing::TestWithParam<MatchCase> {};
 
 TEST_P(TitleMatchesTest, FollowsTheFourRules) {
@@ -51,10 +56,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, TitleMatchesTest,
 
 TEST(FindTitleTest, StartsAtTheResumePositionAndNeverWraps) {
     const DirectoryTree tree = ParseOutline("Paul\nMartin\n\tPaula\nZo\xe9");
-    EXPECT_EQ(FindTitle(tree, 0, "pau", {}), 0u);
-    EXPECT_EQ(FindTitle(tree, 1, "pau", {}), 2u);
-    EXPECT_EQ(FindTitle(tree, 3, "pau", {}), std::nullopt);
-    EXPECT_EQ(FindTitle(tree, 4, "pau", {}), std::nullopt);
+    const std::optional<FoundTitle> first = FindTitle(tree, 0, "pau", {});
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->index, 0u);
+    EXPECT_EQ(first->node->title(), "Paul");
+    const std::optional<FoundTitle> second = FindTitle(tree, 1, "pau", {});
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->index, 2u);
+    EXPECT_EQ(second->node->title(), "Paula");
+    EXPECT_FALSE(FindTitle(tree, 3, "pau", {}));
+    EXPECT_FALSE(FindTitle(tree, 4, "pau", {}));
 }
 
 std::vector<std::string> Sorted(const TitleOrder& order, std::vector<std::string_view> titles) {
@@ -67,6 +78,10 @@ std::vector<std::string> Sorted(const TitleOrder& order, std::vector<std::string
 using Titles = std::vector<std::string>;
 
 class TitleOrderTest : public ::testing::TestWithParam<QLocale> {};
+
+std::string LocaleName(const ::testing::TestParamInfo<QLocale>& info) {
+    return info.param.language() == QLocale::C ? "C" : info.param.name().toStdString();
+}
 
 TEST_P(TitleOrderTest, SortsAsWordsLowerCaseFirst) {
     const TitleOrder order(GetParam());
@@ -96,7 +111,8 @@ TEST_P(TitleOrderTest, EqualTitlesKeepTheirOrder) {
 // The user's French locale, and the C locale, which has no word order of its own.
 INSTANTIATE_TEST_SUITE_P(Locales, TitleOrderTest,
                          ::testing::Values(QLocale(QLocale::French, QLocale::France),
-                                           QLocale(QLocale::C)));
+                                           QLocale(QLocale::C)),
+                         LocaleName);
 
 } // namespace
 } // namespace kalepo
