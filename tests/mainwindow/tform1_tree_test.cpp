@@ -347,6 +347,23 @@ TEST_F(TreeCommands, PasteWithoutCutOrTwiceDoesNothing) {
     EXPECT_EQ(app.shape(), "B .A");
 }
 
+// A paste into the marked subtree itself is refused; the mark, and so the paste, wait for
+// another target.
+TEST_F(TreeCommands, PasteIntoTheMarkedSubtreeWaitsForAnotherTarget) {
+    startWith("A\n\tA1\nB");
+    tree()->expandAll();
+    app.clickNode("A");
+    choose("Couper1");
+    app.clickNode("A1");
+    choose("Coller1");
+    EXPECT_EQ(app.shape(), "A .A1 B");
+    EXPECT_TRUE(app.window().PastePending);
+    app.clickNode("B");
+    choose("Coller1");
+    EXPECT_EQ(app.shape(), "B .A ..A1");
+    EXPECT_FALSE(app.window().PastePending);
+}
+
 // A second "Couper" only moves the mark: the first subtree stays where it is.
 TEST_F(TreeCommands, SecondCutDropsTheFirstMarkWithoutLosingIt) {
     startWith("A\n\tA1\nB\nC");
