@@ -225,6 +225,19 @@ void DirectoryTree::ReorderChildren(DirectoryNode* parent, const std::vector<std
     Forget();
 }
 
+void DirectoryTree::MoveNode(DirectoryNode* node, DirectoryNode* parent) {
+    DirectoryNode* owner = parent ? parent : root_.get();
+    auto& siblings = node->parent_->children_;
+    std::unique_ptr<DirectoryNode> taken = std::move(siblings[node->row_]);
+    siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(node->row_));
+    for (std::size_t i = node->row_; i < siblings.size(); ++i)
+        siblings[i]->row_ = i;
+    node->parent_ = owner;
+    node->row_ = owner->children_.size();
+    owner->children_.push_back(std::move(taken));
+    Forget();
+}
+
 std::size_t DirectoryTree::childCountOf(const DirectoryNode* parent) const {
     return (parent ? parent : root_.get())->children_.size();
 }

@@ -94,6 +94,9 @@ public:
     // Reorders the children of `parent` (the top level when none) by `order`, which lists the
     // current positions in their new order.
     void ReorderChildren(DirectoryNode* parent, const std::vector<std::size_t>& order);
+    // Moves the node, with its subtree, to the end of `parent`'s children (of the top level when
+    // none). The caller makes sure that `parent` is neither the node nor below it.
+    void MoveNode(DirectoryNode* node, DirectoryNode* parent);
 
     std::size_t topLevelCount() const { return root_->children_.size(); }
     DirectoryNode* topLevel(std::size_t position) const { return root_->children_[position].get(); }

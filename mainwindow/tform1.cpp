@@ -76,6 +76,8 @@ void TForm1::setUpCommands() {
     ui.Memo2->setMaxLength(kMemoMaxLength);
     connectEditing();
     connectFileCommands();
+    connectTreeCommands();
+    connectFind();
 }
 
 TForm1::~TForm1() = default;

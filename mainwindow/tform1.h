@@ -24,6 +24,8 @@ class QSessionManager;
 
 namespace kalepo {
 
+class FindDialog;
+
 // An error that stops a command of the window, with the text the error box shows.
 struct CommandError {
     explicit CommandError(QString message) : text(std::move(message)) {}
@@ -128,6 +130,26 @@ public:
     // Runs a command, showing the error that stops it; false when one did.
     bool RunCommand(const std::function<void()>& command);
 
+    // Tree commands (tform1_tree.cpp): they act on the selected node, never on the node a
+    // right click pointed at, which only the pop-up menu and "<-" look at.
+    void Supprimer1Click();
+    void Editerletitre1Click();
+    // A title edited in place and confirmed, before the node takes `text`.
+    void treevEdited(DirectoryNode* node, const QString& text);
+    void PopupMenu1Popup();
+    void Trier1Click();
+    void Droulerlarborescence1Click();
+    void Refermerlarborescence1Click();
+    void edep1Click();
+    void Couper1Click();
+    void Coller1Click();
+    void N11Click();
+
+    // Find (tform1_find.cpp): the modeless find dialog, whose Tag is where the next step starts.
+    FindDialog* FindDialog1 = nullptr;
+    void Chercher1Click();
+    void FindDialog1Find();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -135,6 +157,8 @@ protected:
 private:
     void connectEditing();
     void connectFileCommands();
+    void connectTreeCommands();
+    void connectFind();
     void SessionEnding(QSessionManager& session);
     // The "&Modem" items and the port text each stands for in the settings file.
     QList<std::pair<QAction*, QString>> diallingWays() const;

@@ -172,6 +172,10 @@ void TForm1::raz2() {
 }
 
 void TForm1::clearShownEntry() {
+    // An edit of an entry that is gone has nowhere to go: edit mode ends as "Annuler" ends it.
+    ui.b_enr->setVisible(false);
+    ui.b_ann->setVisible(false);
+    ui.treev->setEnabled(true);
     showing_ = false;
     shownNode_ = QPersistentModelIndex();
     ui.Edit1->setReadOnly(true);

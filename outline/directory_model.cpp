@@ -88,6 +88,55 @@ void DirectoryModel::sortChildren(DirectoryNode* parent, const std::vector<std::
     emit layoutChanged(parents, QAbstractItemModel::VerticalSortHint);
 }
 
+void DirectoryModel::sortEveryLevel(
+    const std::function<std::vector<std::size_t>(const DirectoryNode* parent)>& orderOf) {
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    // Every parent, from an explicit stack: a directory may nest thousands of levels deep.
+    std::vector<DirectoryNode*> parents{nullptr};
+    while (!parents.empty()) {
+        DirectoryNode* parent = parents.back();
+        parents.pop_back();
+        const std::size_t count = tree_.childCountOf(parent);
+        if (count > 1) {
+            const std::vector<std::size_t> order = orderOf(parent);
+            if (order.size() == count)
+                tree_.ReorderChildren(parent, order);
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            DirectoryNode* child = tree_.childOf(parent, i);
+            if (child->childCount() > 0)
+                parents.push_back(child);
+        }
+    }
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& old : before) {
+        const DirectoryNode* node = nodeOf(old);
+        after.append(
+            createIndex(static_cast<int>(node->row()), old.column(), old.internalPointer()));
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+bool DirectoryModel::moveNode(DirectoryNode* node, DirectoryNode* parent) {
+    if (!node || parent == node || node->isAncestorOf(parent))
+        return false;
+    const int row = static_cast<int>(node->row());
+    const QModelIndex from = indexOf(node->parent());
+    const QModelIndex to = indexOf(parent);
+    int destination = static_cast<int>(tree_.childCountOf(parent));
+    // Already the last child: nothing to move (and Qt refuses a move onto itself).
+    if (node->parent() == parent && row + 1 == destination)
+        return true;
+    if (!beginMoveRows(from, row, row, to, destination))
+        return false;
+    tree_.MoveNode(node, parent);
+    endMoveRows();
+    return true;
+}
+
 QModelIndex DirectoryModel::index(int row, int column, const QModelIndex& parent) const {
     if (!hasIndex(row, column, parent))
         return {};
@@ -128,9 +177,15 @@ bool DirectoryModel::setData(const QModelIndex& index, const QVariant& value, in
 }
 
 Qt::ItemFlags DirectoryModel::flags(const QModelIndex& index) const {
-    if (!nodeOf(index))
+    const DirectoryNode* node = nodeOf(index);
+    if (!node)
         return Qt::NoItemFlags;
-    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
+    Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
+    // Asked afresh each time, so a node that gets a child loses it. Views skip a leaf when they
+    // expand everything, instead of recording it as one more expanded node.
+    if (node->childCount() == 0)
+        flags |= Qt::ItemNeverHasChildren;
+    return flags;
 }
 
 } // namespace kalepo

@@ -8,6 +8,7 @@
 #include <QAbstractItemModel>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,15 @@ public:
     // `order` lists the current positions of the children of `parent` (the top level when none)
     // in their new order.
     void sortChildren(DirectoryNode* parent, const std::vector<std::size_t>& order);
+    // Reorders the children of every node and the top level, each by the order that
+    // `orderOf(parent)` gives (an empty answer leaves those children as they are), in one
+    // layout change: selections, marks and expanded nodes follow their nodes.
+    void sortEveryLevel(
+        const std::function<std::vector<std::size_t>(const DirectoryNode* parent)>& orderOf);
+    // Moves the node with its subtree to the end of `parent`'s children (the top level when
+    // none); every index of the moved nodes stays valid. Refused when `parent` is the node or
+    // lies below it.
+    bool moveNode(DirectoryNode* node, DirectoryNode* parent);
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;

@@ -18,6 +18,8 @@ TDATreeView::TDATreeView(QWidget* parent) : QTreeView(parent) {
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
 
+    showSelectionHighlight(false);
+
     ownModel_ = new DirectoryModel(this);
     setModel(ownModel_);
 }

@@ -108,6 +108,7 @@ protected:
     virtual void startNodeDrag();
 
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -115,9 +116,19 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
+    // The look of a tree view of the desktop this program was first written for: dotted lines
+    // from each node to its parent and between the top-level nodes, and the selection shown
+    // only while the view has the keyboard focus.
+    void drawBranches(QPainter* painter, const QRect& rect,
+                      const QModelIndex& index) const override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
 private:
     // The node of this view's model that `index` stands for, or none.
     DirectoryNode* liveNode(const QModelIndex& index) const;
+    // Draws the selection in the highlight colours while focused, in the plain ones otherwise.
+    void showSelectionHighlight(bool shown);
     // The drop of a drag on the label of `target`: the host's event or the built-in move.
     void dropOnNode(QObject* source, const QModelIndex& target);
 

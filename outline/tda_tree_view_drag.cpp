@@ -31,9 +31,23 @@ void TDATreeView::mousePressEvent(QMouseEvent* event) {
         dragArmed_ = dragDropEnabled_ && dragSourceNode_.isValid();
         pressPosition_ = position;
     }
-    QTreeView::mousePressEvent(event);
+    // A right press only opens the pop-up menu: it must not move the selection, or every
+    // command chosen from that menu would act on the right-clicked node instead of the entry
+    // on screen.
+    if (button != Qt::RightButton)
+        QTreeView::mousePressEvent(event);
     if (hostMouseDown_)
         hostMouseDown_(button, event->modifiers(), position);
+}
+
+void TDATreeView::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The second press of a double click is a press like the first.
+    if (event->button() != Qt::RightButton) {
+        QTreeView::mouseDoubleClickEvent(event);
+        return;
+    }
+    if (hostMouseDown_)
+        hostMouseDown_(event->button(), event->modifiers(), event->position().toPoint());
 }
 
 void TDATreeView::mouseMoveEvent(QMouseEvent* event) {
@@ -60,6 +74,8 @@ void TDATreeView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TDATreeView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton)
+        return; // its press went nowhere either: the base class would select on release
     dragArmed_ = false;
     QTreeView::mouseReleaseEvent(event);
 }

@@ -4,13 +4,22 @@
 
 #include <QList>
 
+#include <algorithm>
+
 namespace kalepo {
 
 QString FromCodePage(std::string_view bytes) {
-    QString text;
-    text.reserve(static_cast<qsizetype>(bytes.size()));
+    // The code page is Latin-1 but for the bytes 0x80 to 0x9F: most titles convert in one go.
+    const bool latin1 = std::none_of(bytes.begin(), bytes.end(), [](char byte) {
+        const auto value = static_cast<unsigned char>(byte);
+        return value >= 0x80 && value <= 0x9F;
+    });
+    if (latin1)
+        return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    QChar* out = text.data();
     for (const char byte : bytes)
-        text.append(QChar(Cp1252ToUnicode(static_cast<unsigned char>(byte))));
+        *out++ = QChar(Cp1252ToUnicode(static_cast<unsigned char>(byte)));
     return text;
 }
 

@@ -122,5 +122,27 @@ TEST(CleanTitleTest, ZeroByteBecomesASpace) {
     EXPECT_EQ(CleanTitle(std::string_view("a\0b", 3)), "a b");
 }
 
+// A move keeps the node itself (its record, its children) and renumbers both sibling lists,
+// so that the absolute index and the remembered node of a walk follow it.
+TEST(DirectoryTree, MoveNodeTakesTheSubtreeToTheEndOfItsNewParent) {
+    DirectoryTree tree = MakeTree("A\n\tA1\n\tA2\n\t\tA21\nB\n\tB1");
+    DirectoryNode* a1 = tree.topLevel(0)->child(0);
+    DirectoryNode* a2 = tree.topLevel(0)->child(1);
+    EXPECT_EQ(tree.NodeAtIndex(3)->title(), "A21"); // remembered before the move
+    tree.MoveNode(a2, tree.topLevel(1));
+    EXPECT_EQ(Shape(tree), "A .A1 B .B1 .A2 ..A21");
+    EXPECT_EQ(a1->row(), 0u);
+    EXPECT_EQ(a2->row(), 1u);
+    EXPECT_EQ(a2->parent(), tree.topLevel(1));
+    EXPECT_EQ(a2->record()->TelPrive.text(), "A2");
+    EXPECT_EQ(tree.EntryCount(), 6u);
+    EXPECT_EQ(tree.NodeAtIndex(3)->title(), "B1");
+
+    tree.MoveNode(a1, nullptr);
+    EXPECT_EQ(Shape(tree), "A B .B1 .A2 ..A21 A1");
+    EXPECT_EQ(a1->parent(), nullptr);
+    EXPECT_EQ(a1->row(), 2u);
+}
+
 } // namespace
 } // namespace kalepo

@@ -42,6 +42,27 @@ TEST(DirectoryModelTest, StaysConsistentThroughEveryKindOfChange) {
     ASSERT_TRUE(view.CutNode(model.indexOf(b)));
     ASSERT_TRUE(view.PasteNode(QModelIndex()));
     EXPECT_EQ(Shape(model.tree()), "C,A(A1 renamed),B(B1,A2(A2a))");
+    DirectoryNode* c = Find(model.tree(), "C");
+    ASSERT_TRUE(model.moveNode(c, nullptr)); // to the end of the top level
+    EXPECT_EQ(Shape(model.tree()), "A(A1 renamed),B(B1,A2(A2a)),C");
+    ASSERT_TRUE(model.moveNode(c, nullptr)); // already last: stays
+    EXPECT_EQ(Shape(model.tree()), "A(A1 renamed),B(B1,A2(A2a)),C");
+
+    // Moves to the end of another parent, of the same parent and of the top level (B is a
+    // copy now: the paste above made it).
+    DirectoryNode* pastedB = Find(model.tree(), "B");
+    ASSERT_TRUE(model.moveNode(Find(model.tree(), "A1 renamed"), pastedB));
+    ASSERT_TRUE(model.moveNode(Find(model.tree(), "B1"), pastedB));
+    EXPECT_FALSE(model.moveNode(pastedB, Find(model.tree(), "A2a")));
+    EXPECT_EQ(Shape(model.tree()), "A,B(A2(A2a),A1 renamed,B1),C");
+    ASSERT_TRUE(model.moveNode(Find(model.tree(), "A1 renamed"), a));
+    model.sortEveryLevel([](const DirectoryNode* parent) {
+        std::vector<std::size_t> reversed;
+        for (std::size_t i = parent ? parent->childCount() : 3; i-- > 0;)
+            reversed.push_back(i);
+        return reversed;
+    });
+    EXPECT_EQ(Shape(model.tree()), "C,B(B1,A2(A2a)),A(A1 renamed)");
 
     model.deleteEntry(Find(model.tree(), "A"));
     view.DeleteSubtree(model.indexOf(Find(model.tree(), "A2")));
@@ -173,6 +194,31 @@ TEST_P(AddWithoutMemory, ChangesNothingAndTheNextAddWorks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachAllocation, AddWithoutMemory, ::testing::Values(1, 2, 3));
+
+// A move and a sort of every level keep persistent indexes (selection, shown entry, a pending
+// cut) on their nodes, also below the moved node.
+TEST(DirectoryModelTest, MovesAndWholeSortsKeepPersistentIndexesOnTheirNodes) {
+    DirectoryModel model;
+    DirectoryNode* a = AddNode(model, nullptr, "A");
+    DirectoryNode* a1 = AddNode(model, a, "A1");
+    DirectoryNode* a1x = AddNode(model, a1, "A1x");
+    DirectoryNode* b = AddNode(model, nullptr, "B");
+    const QPersistentModelIndex pa1(model.indexOf(a1));
+    const QPersistentModelIndex pa1x(model.indexOf(a1x));
+
+    ASSERT_TRUE(model.moveNode(a1, b));
+    EXPECT_EQ(Shape(model.tree()), "A,B(A1(A1x))");
+    EXPECT_EQ(model.nodeOf(pa1), a1);
+    EXPECT_EQ(pa1.parent(), model.indexOf(b));
+    EXPECT_EQ(model.nodeOf(pa1x), a1x);
+    EXPECT_EQ(model.tree().EntryCount(), 4u);
+
+    model.sortEveryLevel([](const DirectoryNode*) { return std::vector<std::size_t>{1, 0}; });
+    EXPECT_EQ(Shape(model.tree()), "B(A1(A1x)),A");
+    EXPECT_EQ(pa1.row(), 0);
+    EXPECT_EQ(pa1.parent().row(), 0);
+    EXPECT_EQ(model.nodeOf(pa1x), a1x);
+}
 
 } // namespace
 } // namespace kalepo

@@ -123,6 +123,17 @@ TEST(DragArmingTest, ARightPressArmsNothing) {
     EXPECT_EQ(shown.view.dragsStarted, 0);
 }
 
+// A right click only opens the host's pop-up menu: the selection and the current node stay.
+TEST(RightClickTest, LeavesTheSelectionAndTheCurrentNode) {
+    ShownView shown;
+    shown.view.setCurrentIndex(shown.index("A"));
+    QTest::mouseClick(shown.view.viewport(), Qt::RightButton, {}, shown.onLabel("Q"));
+    QTest::mouseDClick(shown.view.viewport(), Qt::RightButton, {}, shown.onLabel("Q"));
+    EXPECT_EQ(shown.view.currentIndex(), shown.index("A"));
+    EXPECT_EQ(shown.view.selectionModel()->selectedIndexes(), QModelIndexList{shown.index("A")});
+    EXPECT_TRUE(shown.view.isExpanded(shown.index("P")));
+}
+
 struct HostPressCase {
     Qt::MouseButton button;
     Qt::KeyboardModifiers modifiers;

@@ -1,0 +1,57 @@
+// Find: the modeless find dialog and its search step over the titles.
+
+#include "mainwindow/tform1.h"
+
+#include "mainwindow/find_dialog.h"
+#include "mainwindow/title_match.h"
+#include "platform/code_page_text.h"
+
+namespace kalepo {
+
+void TForm1::connectFind() {
+    FindDialog1 = new FindDialog(this);
+    connect(FindDialog1, &FindDialog::findNext, this, &TForm1::FindDialog1Find);
+    connect(ui.Chercher1, &QAction::triggered, this, &TForm1::Chercher1Click);
+}
+
+void TForm1::Chercher1Click() {
+    FindDialog1->show();
+    FindDialog1->raise();
+    FindDialog1->activateWindow();
+}
+
+void TForm1::FindDialog1Find() {
+    const QString text = FindDialog1->findText();
+    if (text.isEmpty())
+        return;
+    const std::size_t count = model_->tree().EntryCount();
+    const int start = FindDialog1->Tag;
+    if (start < 0 || static_cast<std::size_t>(start) >= count) {
+        FindDialog1->Tag = 0;
+        return;
+    }
+    const std::optional<std::string> bytes = ToCodePage(text);
+    const std::optional<FoundTitle> found =
+        bytes ? FindTitle(model_->tree(), static_cast<std::size_t>(start), *bytes,
+                          {FindDialog1->wholeWord(), FindDialog1->matchCase()})
+              : std::nullopt;
+    if (!found) {
+        FindDialog1->Tag = 0;
+        return;
+    }
+    FindDialog1->Tag = static_cast<int>(found->index + 1);
+    if (!ui.treev->isEnabled() || !ui.treev->isVisible()) {
+        ShowError("Impossible de focaliser une fenêtre désactivée ou invisible");
+        return;
+    }
+    activateWindow();
+    ui.treev->setFocus(Qt::OtherFocusReason);
+    const QModelIndex index = model_->indexOf(found->node);
+    for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
+        ui.treev->expand(parent);
+    ui.treev->setCurrentIndex(index);
+    ui.treev->scrollTo(index);
+    TreeVClick();
+}
+
+} // namespace kalepo
