@@ -29,8 +29,11 @@ void TForm1::connectTreeCommands() {
         {ui.Coller1, &TForm1::Coller1Click},
         {ui.N11, &TForm1::N11Click},
     };
-    for (const auto& [item, command] : commands)
-        connect(item, &QAction::triggered, this, command);
+    // Each command shows the error that stops it (running out of memory in a sort or a move).
+    for (const auto& [item, command] : commands) {
+        connect(item, &QAction::triggered, this,
+                [this, command] { RunCommand([this, command] { (this->*command)(); }); });
+    }
 }
 
 void TForm1::Supprimer1Click() {
