@@ -76,6 +76,9 @@ void TForm1::setUpCommands() {
     ui.Memo2->setMaxLength(kMemoMaxLength);
     connectEditing();
     connectFileCommands();
+    connectContact();
+    connectAccess();
+    connectHelp();
 }
 
 TForm1::~TForm1() = default;
