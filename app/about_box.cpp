@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace kalepo {
 
 namespace {
@@ -94,6 +96,11 @@ TAboutBox::TAboutBox(QWidget* parent)
         AddLabel(panel, "Comments", QStringLiteral("Répertoire téléphonique arborescent"),
                  {56, 112, 176, 14}, ArialFont(11));
     comments->setWordWrap(true);
+    // The described width is two pixels short of the description's one line in Liberation
+    // Sans; the line is kept whole rather than wrapped into a second line the height cuts off.
+    comments->resize(std::max(comments->width(),
+                              comments->fontMetrics().horizontalAdvance(comments->text())),
+                     comments->height());
 
     SpeedButton1 = AddLink(panel, "SpeedButton1", QLatin1String(kProjectMail), "Ecrire",
                            {8, 136, 121, 17});
