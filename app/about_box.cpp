@@ -6,12 +6,14 @@
 #include "platform/desktop_opener.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kalepo {
 
@@ -98,9 +100,9 @@ TAboutBox::TAboutBox(QWidget* parent)
     comments->setWordWrap(true);
     // The described width is two pixels short of the description's one line in Liberation
     // Sans; the line is kept whole rather than wrapped into a second line the height cuts off.
-    comments->resize(std::max(comments->width(),
-                              comments->fontMetrics().horizontalAdvance(comments->text())),
-                     comments->height());
+    const int oneLine = static_cast<int>(
+        std::ceil(QFontMetricsF(comments->font()).horizontalAdvance(comments->text()))) + 1;
+    comments->resize(std::max(comments->width(), oneLine), comments->height());
 
     SpeedButton1 = AddLink(panel, "SpeedButton1", QLatin1String(kProjectMail), "Ecrire",
                            {8, 136, 121, 17});
