@@ -85,12 +85,12 @@ TAboutBox::TAboutBox(QWidget* parent)
                             ArialFont(64, true));
     name->setAttribute(Qt::WA_TranslucentBackground);
     SetTextColour(name, kNavy);
-    QLabel* version = AddLabel(panel, "Version", QStringLiteral("Version : 1.5"),
-                               {56, 56, 68, 14}, ArialFont(11, true));
+    QLabel* version = AddLabel(panel, "Version", QStringLiteral("Version : 1.5"), {56, 56, 68, 14},
+                               ArialFont(11, true));
     SetTextColour(version, kRed);
-    QLabel* licence = AddLabel(panel, "Label1",
-                               QStringLiteral("Logiciel libre, distribué sous licence MIT"),
-                               {5, 72, 272, 14}, ArialFont(11));
+    QLabel* licence =
+        AddLabel(panel, "Label1", QStringLiteral("Logiciel libre, distribué sous licence MIT"),
+                 {5, 72, 272, 14}, ArialFont(11));
     SetTextColour(licence, kGreen);
     AddLabel(panel, "Copyright", QStringLiteral("© 2026 Les développeurs de Kalepo"),
              {56, 96, 182, 14}, ArialFont(11));
@@ -100,12 +100,13 @@ TAboutBox::TAboutBox(QWidget* parent)
     comments->setWordWrap(true);
     // The described width is two pixels short of the description's one line in Liberation
     // Sans; the line is kept whole rather than wrapped into a second line the height cuts off.
-    const int oneLine = static_cast<int>(
-        std::ceil(QFontMetricsF(comments->font()).horizontalAdvance(comments->text()))) + 1;
+    const int oneLine = static_cast<int>(std::ceil(
+                            QFontMetricsF(comments->font()).horizontalAdvance(comments->text()))) +
+                        1;
     comments->resize(std::max(comments->width(), oneLine), comments->height());
 
-    SpeedButton1 = AddLink(panel, "SpeedButton1", QLatin1String(kProjectMail), "Ecrire",
-                           {8, 136, 121, 17});
+    SpeedButton1 =
+        AddLink(panel, "SpeedButton1", QLatin1String(kProjectMail), "Ecrire", {8, 136, 121, 17});
     SpeedButton2 = AddLink(panel, "SpeedButton2", QLatin1String(kProjectWeb), "Télécharger",
                            {144, 136, 129, 17});
     connect(SpeedButton1, &QToolButton::clicked, this, &TAboutBox::SpeedButton1Click);

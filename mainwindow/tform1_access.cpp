@@ -34,9 +34,9 @@ bool TForm1::FormShow() {
     const QString stored = settings_.readString(kUserSection, kPasswordKey);
     QString answer;
     if (!stored.isEmpty())
-        answer = Dialogs().inputBox(QStringLiteral("Kalepo : Accès protégé"),
-                                    QStringLiteral("Mot de passe : "), QString(),
-                                    InputEcho::Masked);
+        answer =
+            Dialogs().inputBox(QStringLiteral("Kalepo : Accès protégé"),
+                               QStringLiteral("Mot de passe : "), QString(), InputEcho::Masked);
     if (PasswordMatches(answer, stored))
         return true;
     Dialogs().notice(MessageKind::Error, QStringLiteral("Accès refusé, mot de passe incorrect"));

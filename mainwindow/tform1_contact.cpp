@@ -8,7 +8,6 @@
 #include "contact/links.h"
 #include "platform/desktop_opener.h"
 
-
 namespace kalepo {
 
 namespace {
@@ -21,9 +20,12 @@ constexpr std::chrono::seconds kDialWriteTimeout{3};
 
 void TForm1::connectContact() {
     const std::pair<QAbstractButton*, void (TForm1::*)()> buttons[] = {
-        {ui.SpeedButton1, &TForm1::SpeedButton1Click}, {ui.SpeedButton2, &TForm1::SpeedButton2Click},
-        {ui.SpeedButton3, &TForm1::SpeedButton3Click}, {ui.SpeedButton4, &TForm1::SpeedButton4Click},
-        {ui.SpeedButton5, &TForm1::SpeedButton5Click}, {ui.SpeedButton6, &TForm1::SpeedButton6Click},
+        {ui.SpeedButton1, &TForm1::SpeedButton1Click},
+        {ui.SpeedButton2, &TForm1::SpeedButton2Click},
+        {ui.SpeedButton3, &TForm1::SpeedButton3Click},
+        {ui.SpeedButton4, &TForm1::SpeedButton4Click},
+        {ui.SpeedButton5, &TForm1::SpeedButton5Click},
+        {ui.SpeedButton6, &TForm1::SpeedButton6Click},
         {ui.BitBtn4, &TForm1::BitBtn4Click},
     };
     for (const auto& [button, handler] : buttons)

@@ -54,8 +54,8 @@ TEST_F(AboutBoxTest, IsCreatedHiddenAndShownModallyByInfos) {
         EXPECT_EQ(shown.windowTitle(), "A propos");
         EXPECT_EQ(shown.size(), QSize(280, 192));
         EXPECT_EQ(shown.minimumSize(), shown.maximumSize()) << "the box can be resized";
-        EXPECT_FALSE(shown.windowFlags() & (Qt::WindowMinimizeButtonHint |
-                                            Qt::WindowMaximizeButtonHint));
+        EXPECT_FALSE(shown.windowFlags() &
+                     (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
         const QRect screen = shown.screen()->availableGeometry();
         EXPECT_NEAR(shown.frameGeometry().center().x(), screen.center().x(), 2);
         EXPECT_NEAR(shown.frameGeometry().center().y(), screen.center().y(), 2);
@@ -104,16 +104,17 @@ TEST_P(AboutBoxControl, HasItsPlaceAndText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Layout, AboutBoxControl,
-    ::testing::Values(
-        Place{"Panel1", {0, 0, 281, 161}, ""}, Place{"ProgramIcon", {4, 4, 32, 32}, ""},
-        Place{"ProductName", {40, -8, 236, 75}, "Kalepo"},
-        Place{"Version", {56, 56, 68, 14}, "Version : 1.5"},
-        Place{"Label1", {5, 72, 272, 14}, "Logiciel libre, distribué sous licence MIT"},
-        Place{"Copyright", {56, 96, 182, 14}, "© 2026 Les développeurs de Kalepo"},
-        Place{"Comments", {56, 112, 176, 14}, "Répertoire téléphonique arborescent"},
-        Place{"SpeedButton1", {8, 136, 121, 17}, "contact@kalepo.org"},
-        Place{"SpeedButton2", {144, 136, 129, 17}, "https://kalepo.org"},
-        Place{"OKButton", {103, 164, 75, 25}, "OK"}),
+    ::testing::Values(Place{"Panel1", {0, 0, 281, 161}, ""},
+                      Place{"ProgramIcon", {4, 4, 32, 32}, ""},
+                      Place{"ProductName", {40, -8, 236, 75}, "Kalepo"},
+                      Place{"Version", {56, 56, 68, 14}, "Version : 1.5"},
+                      Place{
+                          "Label1", {5, 72, 272, 14}, "Logiciel libre, distribué sous licence MIT"},
+                      Place{"Copyright", {56, 96, 182, 14}, "© 2026 Les développeurs de Kalepo"},
+                      Place{"Comments", {56, 112, 176, 14}, "Répertoire téléphonique arborescent"},
+                      Place{"SpeedButton1", {8, 136, 121, 17}, "contact@kalepo.org"},
+                      Place{"SpeedButton2", {144, 136, 129, 17}, "https://kalepo.org"},
+                      Place{"OKButton", {103, 164, 75, 25}, "OK"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AboutBoxTest, TextsFitTheirPlaces) {
@@ -125,8 +126,7 @@ TEST_F(AboutBoxTest, TextsFitTheirPlaces) {
         }
         for (const char* name : {"SpeedButton1", "SpeedButton2"}) {
             auto* link = control<QToolButton>(shown, name);
-            EXPECT_LE(link->fontMetrics().horizontalAdvance(link->text()), link->width())
-                << name;
+            EXPECT_LE(link->fontMetrics().horizontalAdvance(link->text()), link->width()) << name;
         }
         shown.accept();
     });

@@ -67,7 +67,7 @@ TEST(AccessPassword, CharactersBeyondTheCodePageCanBeUsed) {
 
 TEST(AccessPassword, AValueInNeitherFormMatchesNothing) {
     for (const QString& stored : {QStringLiteral("motdepasse"), QStringLiteral("$argon2id$abc"),
-                                 QString(200, QLatin1Char('x'))}) {
+                                  QString(200, QLatin1Char('x'))}) {
         EXPECT_FALSE(PasswordMatches("motdepasse", stored)) << stored.toStdString();
         EXPECT_FALSE(PasswordMatches("", stored));
     }

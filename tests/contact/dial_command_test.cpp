@@ -26,11 +26,10 @@ TEST_P(DialCommandBytes, AreAtdtTheNumberAsShownAndCrLf) {
 
 INSTANTIATE_TEST_SUITE_P(
     Numbers, DialCommandBytes,
-    ::testing::Values(
-        CommandCase{"TenDigitsInPairs", "01 23 45 67 89", "ATDT01 23 45 67 89\r\n"},
-        CommandCase{"TrailingSpacesKept", "0123  ", "ATDT0123  \r\n"},
-        CommandCase{"DotsAndSignsKept", "+33.1,23#", "ATDT+33.1,23#\r\n"},
-        CommandCase{"CodePageByte", QStringLiteral("0123 é"), "ATDT0123 \xe9\r\n"}),
+    ::testing::Values(CommandCase{"TenDigitsInPairs", "01 23 45 67 89", "ATDT01 23 45 67 89\r\n"},
+                      CommandCase{"TrailingSpacesKept", "0123  ", "ATDT0123  \r\n"},
+                      CommandCase{"DotsAndSignsKept", "+33.1,23#", "ATDT+33.1,23#\r\n"},
+                      CommandCase{"CodePageByte", QStringLiteral("0123 é"), "ATDT0123 \xe9\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DialCommand, TenDigitsInPairsAreTwentyBytes) {

@@ -43,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TelUrl, CarriesTheNumberExactly) {
-    for (const QString& number : {QStringLiteral("01 23 45 67 89  "), QStringLiteral("0123#45?6")}) {
+    for (const QString& number :
+         {QStringLiteral("01 23 45 67 89  "), QStringLiteral("0123#45?6")}) {
         const QUrl url = TelUrl(number);
         EXPECT_EQ(url.scheme(), "tel");
         EXPECT_EQ(url.path(), number);

@@ -50,8 +50,8 @@ TEST_F(AccessPassword, WithoutAPasswordTheWindowOpensWithoutAQuestion) {
 
 struct StartCase {
     const char* name;
-    QString password;   // the password set; stored as its hash
-    const char* stored; // or this value, as stored by hand or by an earlier version
+    QString password;             // the password set; stored as its hash
+    const char* stored;           // or this value, as stored by hand or by an earlier version
     std::optional<QString> typed; // nothing: "Annuler"
     bool admitted;
 };
@@ -81,16 +81,15 @@ TEST_P(StartQuestion, AdmitsOnlyTheExactPassword) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StartQuestion,
-    ::testing::Values(
-        StartCase{"HashRight", "Secret 1", nullptr, "Secret 1", true},
-        StartCase{"HashOtherCase", "Secret 1", nullptr, "secret 1", false},
-        StartCase{"HashTrailingSpaceCounts", "abc ", nullptr, "abc", false},
-        StartCase{"HashCancelled", "abc", nullptr, std::nullopt, false},
-        StartCase{"OldCodesRight", "", "979899", "abc", true},
-        StartCase{"OldCodesCapitals", "", "979899", "ABC", false},
-        StartCase{"OldCodesAccent", "", "9997102233", QStringLiteral("café"), true},
-        StartCase{"OldCodesCancelled", "", "979899", std::nullopt, false},
-        StartCase{"HandEditedValue", "", "motdepasse", "motdepasse", false}),
+    ::testing::Values(StartCase{"HashRight", "Secret 1", nullptr, "Secret 1", true},
+                      StartCase{"HashOtherCase", "Secret 1", nullptr, "secret 1", false},
+                      StartCase{"HashTrailingSpaceCounts", "abc ", nullptr, "abc", false},
+                      StartCase{"HashCancelled", "abc", nullptr, std::nullopt, false},
+                      StartCase{"OldCodesRight", "", "979899", "abc", true},
+                      StartCase{"OldCodesCapitals", "", "979899", "ABC", false},
+                      StartCase{"OldCodesAccent", "", "9997102233", QStringLiteral("café"), true},
+                      StartCase{"OldCodesCancelled", "", "979899", std::nullopt, false},
+                      StartCase{"HandEditedValue", "", "motdepasse", "motdepasse", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AccessPassword, ARefusedStartEndsTheProgramOnceItsEventLoopRuns) {
@@ -151,8 +150,8 @@ TEST_F(AccessPassword, AWrongCurrentPasswordChangesNothing) {
     app.boxes().expectInput("Mot de passe : ", "abc");
     TForm1& w = app.start();
     const std::string before = app.ini();
-    for (const std::optional<QString>& wrong : {std::optional<QString>("abc "),
-                                                std::optional<QString>(std::nullopt)}) {
+    for (const std::optional<QString>& wrong :
+         {std::optional<QString>("abc "), std::optional<QString>(std::nullopt)}) {
         app.boxes().expectInput("Mot de passe actuel : ", wrong);
         app.boxes().expectNotice(MessageKind::Error, "Mot de passe erroné.");
         w.ui.Motdepasse1->trigger();
