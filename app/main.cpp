@@ -1,5 +1,6 @@
 // Kalepo: a personal telephone directory kept as a tree.
 
+#include "app/about_box.h"
 #include "app/program_entry.h"
 #include "mainwindow/tform1.h"
 #include "platform/settings_location.h"
@@ -20,6 +21,9 @@ int main(int argc, char** argv) {
 
     kalepo::TForm1 Form1;
     Form1.FormCreate(kalepo::SettingsFilePath(), QApplication::applicationDirPath());
+    // Created hidden; "I&nfos" shows it.
+    kalepo::TAboutBox AboutBox(&Form1);
+    Form1.AboutBox = &AboutBox;
     Form1.show();
     return QApplication::exec();
 }

@@ -78,6 +78,9 @@ void TForm1::setUpCommands() {
     connectFileCommands();
     connectTreeCommands();
     connectFind();
+    connectContact();
+    connectAccess();
+    connectHelp();
 }
 
 TForm1::~TForm1() = default;

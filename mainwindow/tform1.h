@@ -3,6 +3,7 @@
 // knows them by (ui.treev, ui.itemname, ui.Edit1, ui.b_enr, ui.Charger1...). This file builds
 // the window; the commands behind its controls live in the other tform1_*.cpp files.
 
+#include "contact/modem_line.h"
 #include "directory/entry_fields.h"
 #include "outline/directory_model.h"
 #include "platform/ini_profile.h"
@@ -20,11 +21,13 @@
 #include <functional>
 #include <memory>
 
+class QDialog;
 class QSessionManager;
 
 namespace kalepo {
 
 class FindDialog;
+class HelpWindow;
 
 // An error that stops a command of the window, with the text the error box shows.
 struct CommandError {
@@ -150,6 +153,38 @@ public:
     void Chercher1Click();
     void FindDialog1Find();
 
+    // Dialling, hang-up, links and the call timer (tform1_contact.cpp).
+    // The serial port a modem dial holds open until "R&accrocher"; none while no line is up.
+    std::unique_ptr<ModemLine> PortHandle;
+    void DialPhone(const QString& number);
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    void SpeedButton3Click();
+    void SpeedButton4Click();
+    void SpeedButton5Click();
+    void SpeedButton6Click();
+    void Raccrocher1Click();
+    void COM11Click();
+    void COM21Click();
+    void COM31Click();
+    void COM41Click();
+    void Numroteur1Click();
+    void BitBtn4Click();
+    void Timer1Timer();
+
+    // Access password (tform1_access.cpp). FormShow runs when the window is first shown, before
+    // it becomes visible: false when the password was refused, the window then stays hidden and
+    // the program ends as soon as its event loop runs.
+    bool FormShow();
+    void Motdepasse1Click();
+    void setVisible(bool visible) override;
+
+    // About box and help (tform1_help.cpp). The About box is the program entry's, created hidden
+    // at start; "I&nfos" shows it modally.
+    QDialog* AboutBox = nullptr;
+    void Infos1Click();
+    void Aidr1Click();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -184,6 +219,14 @@ private:
     bool showing_ = false;
     QPersistentModelIndex shownNode_;
     bool removing_ = false;
+
+    // Contact actions, access password, About box and help.
+    void connectContact();
+    void connectAccess();
+    void connectHelp();
+    void dialField(const QLineEdit* field);
+    bool accessAsked_ = false;
+    HelpWindow* helpWindow_ = nullptr;
 
     // ---------------------------------------------------------------------------------------
 

@@ -180,7 +180,8 @@ TEST_F(Startup, AFailedLoadShowsItsErrorAndLeavesAnEmptyUnnamedDirectory) {
 }
 
 TEST_F(Startup, ClosingWritesTheSettingsInOrder) {
-    app.writeIni("; mes réglages\r\n[User]\r\nPW=secret\r\n");
+    app.writeIni("; mes réglages\r\n[User]\r\nPW=979899\r\n");
+    app.boxes().expectInput("Mot de passe : ", "abc");
     TForm1& w = app.start();
     w.showNormal();
     w.move(30, 40);
@@ -188,7 +189,7 @@ TEST_F(Startup, ClosingWritesTheSettingsInOrder) {
     QApplication::processEvents();
     closeAnswering();
     // New sections go at the end, each after an empty line; the other lines stay as they were.
-    EXPECT_EQ(app.ini(), "; mes réglages\r\n[User]\r\nPW=secret\r\n"
+    EXPECT_EQ(app.ini(), "; mes réglages\r\n[User]\r\nPW=979899\r\n"
                          "\r\n[Last File]\r\n1=\r\n"
                          "\r\n[Com]\r\nPort=COM3\r\n"
                          "\r\n[Pos]\r\ntop=40\r\nleft=30\r\nwidth=730\r\nheight=560\r\n");
