@@ -76,6 +76,7 @@ void TForm1::setUpCommands() {
     ui.Memo2->setMaxLength(kMemoMaxLength);
     connectEditing();
     connectFileCommands();
+    connectOutput();
 }
 
 TForm1::~TForm1() = default;

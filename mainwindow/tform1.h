@@ -13,6 +13,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QPersistentModelIndex>
+#include <QPrinter>
 #include <QString>
 #include <QTimer>
 
@@ -23,6 +24,9 @@
 class QSessionManager;
 
 namespace kalepo {
+
+struct ShownEntry;
+class PrintSource;
 
 // An error that stops a command of the window, with the text the error box shows.
 struct CommandError {
@@ -127,6 +131,20 @@ public:
     void KeepDirectoryAtSessionEnd(const std::function<bool()>& mayShowWindows);
     // Runs a command, showing the error that stops it; false when one did.
     bool RunCommand(const std::function<void()>& command);
+
+    // Printing and clipboard export (tform1_output.cpp). A print job runs behind a modal
+    // progress box; a print command met while a job is open is refused.
+    void Imprimer1Click();
+    void Imprimertout1Click();
+    void ExportPressePapier1Click();
+
+private:
+    void connectOutput();
+    ShownEntry entryOnScreen() const;
+    void printLines(PrintSource& source);
+    // The printer chosen in the last print dialog of this run (at first the system's default).
+    std::unique_ptr<QPrinter> printer_;
+    bool printing_ = false;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -173,7 +173,7 @@ TEST(PrintDialog, CancelMeansNoPrinting) {
     QPrinter printer;
     ModalScript script;
     script.then<QPrintDialog>([](QPrintDialog& dialog) { dialog.reject(); });
-    EXPECT_FALSE(QtUserDialogs().printDialog(printer));
+    EXPECT_EQ(QtUserDialogs().printDialog(printer), PrintChoice::Cancel);
 }
 
 } // namespace
