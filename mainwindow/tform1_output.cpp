@@ -70,7 +70,7 @@ void TForm1::Imprimertout1Click() {
 
 void TForm1::printLines(PrintSource& source) {
     if (!printer_)
-        printer_ = std::make_unique<QPrinter>();
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     switch (Dialogs().printDialog(*printer_)) {
     case PrintChoice::NoPrinter:
         throw CommandError(QStringLiteral("Aucune imprimante par défaut sélectionnée"));
