@@ -19,8 +19,6 @@ public:
     // has cancelled.
     bool carryOn(std::size_t done, std::size_t total);
 
-    QProgressDialog& dialog() { return dialog_; }
-
 private:
     QProgressDialog dialog_;
     QElapsedTimer sinceEvents_;

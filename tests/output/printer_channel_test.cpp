@@ -132,6 +132,17 @@ TEST_F(PrintToPdf, AFormFeedStartsANewPage) {
     EXPECT_LT(words[1].top, printableArea().top() + toPoints(metrics().ascent()));
 }
 
+TEST_F(PrintToPdf, ALineBreakInsideALineStartsANewLine) {
+    print({QStringLiteral("un\r\ndeux\ntrois\rquatre"), QStringLiteral("cinq")});
+    const auto words = PdfWords(pdf());
+    ASSERT_EQ(words.size(), 5u);
+    const double lineHeight = toPoints(metrics().lineSpacing());
+    for (std::size_t i = 1; i < words.size(); ++i) {
+        EXPECT_NEAR(words[i].top - words[i - 1].top, lineHeight, 0.5) << i;
+        EXPECT_NEAR(words[i].left, printableArea().left(), 0.5) << i;
+    }
+}
+
 TEST_F(PrintToPdf, AJobWithoutLinesIsAnEmptyDocument) {
     print({});
     EXPECT_EQ(PdfPageLines(pdf()).size(), 1u);
