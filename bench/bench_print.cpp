@@ -90,30 +90,37 @@ int main(int argc, char** argv) {
     // A first small job loads the fonts and the PDF engine, which neither measured job pays.
     PrintAll(bench::SampleDirectory(100), (folder / "warm.pdf").string());
 
-    // The smaller job is run three times and its median taken; the larger one once.
+    // Both sizes are run in turn, three rounds, and each one's median taken: the machine is
+    // shared, and taking turns gives both sizes the same share of whatever else runs on it.
+    constexpr int kRounds = 3;
     const std::size_t sizes[2] = {10000, 100000};
-    const int runs[2] = {3, 1};
-    JobFigures figures[2];
-    for (int i = 0; i < 2; ++i) {
-        const DirectoryTree tree = bench::SampleDirectory(sizes[i]);
-        const std::string pdf = (folder / ("tout" + std::to_string(sizes[i]) + ".pdf")).string();
-        std::vector<JobFigures> measured;
-        for (int run = 0; run < runs[i]; ++run) {
-            measured.push_back(PrintAll(tree, pdf));
+    const DirectoryTree trees[2] = {bench::SampleDirectory(sizes[0]),
+                                    bench::SampleDirectory(sizes[1])};
+    std::vector<JobFigures> measured[2];
+    for (int round = 0; round < kRounds; ++round) {
+        for (int i = 0; i < 2; ++i) {
+            const std::string pdf =
+                (folder / ("tout" + std::to_string(sizes[i]) + ".pdf")).string();
+            measured[i].push_back(PrintAll(trees[i], pdf));
             fs::remove(pdf);
         }
-        std::sort(measured.begin(), measured.end(), [](const JobFigures& a, const JobFigures& b) {
-            return a.milliseconds < b.milliseconds;
-        });
-        figures[i] = measured[measured.size() / 2];
+    }
+    JobFigures figures[2];
+    for (int i = 0; i < 2; ++i) {
+        std::sort(measured[i].begin(), measured[i].end(),
+                  [](const JobFigures& a, const JobFigures& b) {
+                      return a.milliseconds < b.milliseconds;
+                  });
+        figures[i] = measured[i][kRounds / 2];
         std::printf("Tout %zu entries: %.0f ms (%.0f ms CPU), %d pages, %.1f MiB of PDF, job "
-                    "memory %.0f KiB\n",
+                    "memory %.0f KiB (median of %d)\n",
                     sizes[i], figures[i].milliseconds, figures[i].cpuMilliseconds, figures[i].pages,
                     static_cast<double>(figures[i].fileBytes) / (1 << 20),
-                    static_cast<double>(figures[i].peakGrowth) / 1024);
+                    static_cast<double>(figures[i].peakGrowth) / 1024, kRounds);
     }
-    std::printf("print all 100000 vs 10000: %.2fx (goal 12x)\n",
-                figures[1].milliseconds / figures[0].milliseconds);
+    std::printf("print all 100000 vs 10000: %.2fx, %.2fx in CPU time (goal 12x)\n",
+                figures[1].milliseconds / figures[0].milliseconds,
+                figures[1].cpuMilliseconds / figures[0].cpuMilliseconds);
     // What the job keeps for each page beyond the smaller job's, against what it writes for one.
     const double keptPerPage =
         (static_cast<double>(figures[1].peakGrowth) - static_cast<double>(figures[0].peakGrowth)) /

@@ -49,6 +49,7 @@ bool PrinterTextChannel::open() {
     lineHeight_ = metrics_->lineSpacing();
     ascent_ = metrics_->ascent();
     tabWidth_ = kCharactersPerTab * metrics_->averageCharWidth();
+    widestCharacter_ = metrics_->maxWidth();
     const QRectF printable = printer_.pageRect(QPrinter::DevicePixel);
     pageWidth_ = printable.width();
     linesPerPage_ = std::max(1, static_cast<int>(std::floor(printable.height() / lineHeight_)));
@@ -71,7 +72,8 @@ void PrinterTextChannel::writeLine(const QString& line) {
     while (!rest.isEmpty()) {
         const auto control = std::find_if(rest.begin(), rest.end(), IsControl);
         const qsizetype plain = control - rest.begin();
-        writeText(rest.left(plain));
+        const bool tabFollows = plain < rest.size() && rest[plain] == kTab;
+        writeText(rest.left(plain), tabFollows);
         if (plain == rest.size())
             break;
         const QChar c = rest[plain];
@@ -93,7 +95,7 @@ void PrinterTextChannel::writeLine(const QString& line) {
     newLine();
 }
 
-void PrinterTextChannel::writeText(QStringView text) {
+void PrinterTextChannel::writeText(QStringView text, bool positionNeeded) {
     while (!text.isEmpty()) {
         qsizetype fits = fittingLength(text, pageWidth_ - x_);
         if (fits == 0) {
@@ -104,14 +106,18 @@ void PrinterTextChannel::writeText(QStringView text) {
         const QString piece = text.left(fits).toString();
         painter_.drawText(QPointF(x_, line_ * lineHeight_ + ascent_), piece);
         text = text.mid(fits);
-        if (text.isEmpty())
-            x_ += metrics_->horizontalAdvance(piece);
-        else
+        if (!text.isEmpty())
             newLine();
+        else if (positionNeeded)
+            x_ += metrics_->horizontalAdvance(piece);
     }
 }
 
 qsizetype PrinterTextChannel::fittingLength(QStringView text, qreal room) const {
+    // Most lines are short enough to fit even in the font's widest characters; they are not
+    // measured at all.
+    if (static_cast<qreal>(text.size()) * widestCharacter_ <= room)
+        return text.size();
     const auto width = [&](qsizetype n) {
         return metrics_->horizontalAdvance(text.left(n).toString());
     };

@@ -44,7 +44,10 @@ public:
     int pageCount() const { return page_ + 1; }
 
 private:
-    void writeText(QStringView text);
+    // Prints text without control characters from the present position, breaking it where the
+    // line is full. The position after it is worked out only when something follows on the
+    // same line (a TAB); any other end of the text starts a new line anyway.
+    void writeText(QStringView text, bool positionNeeded);
     void newLine();
     void newPage();
     // Starts the pages the printing has moved on to. Pages are started only when something is
@@ -61,6 +64,7 @@ private:
     qreal lineHeight_ = 0;
     qreal ascent_ = 0;
     qreal tabWidth_ = 0;
+    qreal widestCharacter_ = 0;
     qreal pageWidth_ = 0;
     int linesPerPage_ = 1;
     // Where the next character goes: the line on the page, the distance from the left edge.
