@@ -115,8 +115,12 @@ void PrinterTextChannel::writeText(QStringView text, bool positionNeeded) {
 
 qsizetype PrinterTextChannel::fittingLength(QStringView text, qreal room) const {
     // Most lines are short enough to fit even in the font's widest characters; they are not
-    // measured at all.
-    if (static_cast<qreal>(text.size()) * widestCharacter_ <= room)
+    // measured at all. Only Latin-1 characters count on that: any others may be drawn from a
+    // fallback font with wider characters.
+    const bool latin1 =
+        std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x100; });
+    if (widestCharacter_ > 0 && latin1 &&
+        static_cast<qreal>(text.size()) * widestCharacter_ <= room)
         return text.size();
     const auto width = [&](qsizetype n) {
         return metrics_->horizontalAdvance(text.left(n).toString());
