@@ -81,6 +81,7 @@ void TForm1::setUpCommands() {
     connectContact();
     connectAccess();
     connectHelp();
+    connectOutput();
 }
 
 TForm1::~TForm1() = default;

@@ -14,6 +14,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QPersistentModelIndex>
+#include <QPrinter>
 #include <QString>
 #include <QTimer>
 
@@ -28,6 +29,8 @@ namespace kalepo {
 
 class FindDialog;
 class HelpWindow;
+struct ShownEntry;
+class PrintSource;
 
 // An error that stops a command of the window, with the text the error box shows.
 struct CommandError {
@@ -184,6 +187,19 @@ public:
     QDialog* AboutBox = nullptr;
     void Infos1Click();
     void Aidr1Click();
+    // Printing and clipboard export (tform1_output.cpp). A print job runs behind a modal
+    // progress box; a print command met while a job is open is refused.
+    void Imprimer1Click();
+    void Imprimertout1Click();
+    void ExportPressePapier1Click();
+
+private:
+    void connectOutput();
+    ShownEntry entryOnScreen() const;
+    void printLines(PrintSource& source);
+    // The printer chosen in the last print dialog of this run (at first the system's default).
+    std::unique_ptr<QPrinter> printer_;
+    bool printing_ = false;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

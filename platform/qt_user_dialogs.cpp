@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 
 namespace kalepo {
@@ -90,9 +91,20 @@ Answer QtUserDialogs::question(MessageKind kind, const QString& text) {
     return Answer::Closed;
 }
 
-bool QtUserDialogs::printDialog(QPrinter& printer) {
+PrintChoice QtUserDialogs::printDialog(QPrinter& printer) {
+#if QT_CONFIG(printdialog)
+    if (!printer.isValid())
+        return PrintChoice::NoPrinter;
     CentredDialog<QPrintDialog> dialog(&printer, QApplication::activeWindow());
-    return dialog.exec() == QDialog::Accepted;
+    // The system's printers and a PDF file; every page is printed, so no range or selection.
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize |
+                      QAbstractPrintDialog::PrintCollateCopies);
+    dialog.setPrintRange(QAbstractPrintDialog::AllPages);
+    return dialog.exec() == QDialog::Accepted ? PrintChoice::Print : PrintChoice::Cancel;
+#else
+    Q_UNUSED(printer);
+    return PrintChoice::NoPrinter;
+#endif
 }
 
 } // namespace kalepo

@@ -19,7 +19,7 @@ public:
                      InputEcho echo) override;
     std::optional<QString> openFile(const FileDialogSettings& settings) override;
     std::optional<QString> saveFile(const FileDialogSettings& settings) override;
-    bool printDialog(QPrinter& printer) override;
+    PrintChoice printDialog(QPrinter& printer) override;
 };
 
 // The question asked before a save replaces an existing file.

@@ -1,5 +1,7 @@
 #include "platform/scripted_user_dialogs.h"
 
+#include <QPrinter>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -59,7 +61,17 @@ void ScriptedUserDialogs::expectSave(std::optional<QString> path) {
 }
 
 void ScriptedUserDialogs::expectPrint(bool accepted) {
-    expected_.push_back({.kind = QStringLiteral("print"), .accepted = accepted});
+    expected_.push_back({.kind = QStringLiteral("print"),
+                         .print = accepted ? PrintChoice::Print : PrintChoice::Cancel});
+}
+
+void ScriptedUserDialogs::expectPrintToFile(const QString& pdfPath) {
+    expected_.push_back(
+        {.kind = QStringLiteral("print"), .reply = pdfPath, .print = PrintChoice::Print});
+}
+
+void ScriptedUserDialogs::expectNoPrinter() {
+    expected_.push_back({.kind = QStringLiteral("print"), .print = PrintChoice::NoPrinter});
 }
 
 void ScriptedUserDialogs::verifyAllAnswered() {
@@ -135,10 +147,16 @@ std::optional<QString> ScriptedUserDialogs::saveFile(const FileDialogSettings& s
     return expected ? expected->reply : std::nullopt;
 }
 
-bool ScriptedUserDialogs::printDialog(QPrinter&) {
+PrintChoice ScriptedUserDialogs::printDialog(QPrinter& printer) {
     shown.push_back({.kind = QStringLiteral("print")});
     const auto expected = take(shown.back());
-    return expected && expected->accepted;
+    if (!expected)
+        return PrintChoice::Cancel;
+    if (expected->print == PrintChoice::Print && expected->reply) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(*expected->reply);
+    }
+    return expected->print;
 }
 
 ScopedScriptedDialogs::ScopedScriptedDialogs() {

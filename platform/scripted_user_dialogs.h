@@ -49,7 +49,12 @@ public:
     // The file the user chooses; nothing means the user cancelled.
     void expectOpen(std::optional<QString> path);
     void expectSave(std::optional<QString> path);
+    // The print dialog: print (on the printer as it stands) or cancel.
     void expectPrint(bool accepted);
+    // The print dialog, where the user chooses printing to this PDF file.
+    void expectPrintToFile(const QString& pdfPath);
+    // No print dialog can be prepared: the system offers nowhere to print.
+    void expectNoPrinter();
 
     bool allAnswered() const { return expected_.empty(); }
     // Fails the running test, naming them, if some expectations were not used.
@@ -64,7 +69,7 @@ public:
                      InputEcho echo) override;
     std::optional<QString> openFile(const FileDialogSettings& settings) override;
     std::optional<QString> saveFile(const FileDialogSettings& settings) override;
-    bool printDialog(QPrinter& printer) override;
+    PrintChoice printDialog(QPrinter& printer) override;
 
 private:
     struct Expected {
@@ -72,8 +77,8 @@ private:
         std::optional<QString> text{}; // nothing: any text
         std::optional<QString> caption{};
         Answer answer = Answer::No;
-        std::optional<QString> reply{}; // input text or chosen file
-        bool accepted = false;          // print dialog
+        std::optional<QString> reply{};          // input text or chosen file
+        PrintChoice print = PrintChoice::Cancel; // print dialog; reply: the PDF file chosen
     };
     // The expectation for a box just recorded, or nothing (the test then has failed).
     std::optional<Expected> take(const Box& box);

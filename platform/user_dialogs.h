@@ -32,6 +32,10 @@ enum class Answer { Yes, No, Closed };
 // Whether an input box shows what is typed or hides it (password fields).
 enum class InputEcho { Shown, Masked };
 
+// How the print dialog ended: print on the printer as chosen, print nothing, or no dialog could
+// be prepared because the system offers nowhere to print.
+enum class PrintChoice { Print, Cancel, NoPrinter };
+
 // What the open and save dialogs are set up with.
 struct FileDialogSettings {
     QString caption;       // empty: the dialog's own caption
@@ -72,9 +76,9 @@ public:
     // The chosen file's full path, or nothing when the user cancelled.
     virtual std::optional<QString> openFile(const FileDialogSettings& settings) = 0;
     virtual std::optional<QString> saveFile(const FileDialogSettings& settings) = 0;
-    // The print dialog over the given printer; true when the user chose to print, and the
-    // printer then carries the choices made.
-    virtual bool printDialog(QPrinter& printer) = 0;
+    // The print dialog over the given printer, which it opens on. On Print the printer carries
+    // the choices made (printer or PDF file, its settings, the number of copies).
+    virtual PrintChoice printDialog(QPrinter& printer) = 0;
 };
 
 // The boxes in use. The real ones unless a test has installed others.

@@ -173,7 +173,24 @@ TEST(PrintDialog, CancelMeansNoPrinting) {
     QPrinter printer;
     ModalScript script;
     script.then<QPrintDialog>([](QPrintDialog& dialog) { dialog.reject(); });
-    EXPECT_FALSE(QtUserDialogs().printDialog(printer));
+    EXPECT_EQ(QtUserDialogs().printDialog(printer), PrintChoice::Cancel);
+}
+
+TEST(PrintDialog, OffersPrintingToAFileButNoPageRangeOrSelection) {
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("annuaire.pdf")));
+    ModalScript script;
+    script.then<QPrintDialog>([](QPrintDialog& dialog) {
+        EXPECT_TRUE(dialog.testOption(QAbstractPrintDialog::PrintToFile));
+        EXPECT_FALSE(dialog.testOption(QAbstractPrintDialog::PrintPageRange));
+        EXPECT_FALSE(dialog.testOption(QAbstractPrintDialog::PrintSelection));
+        EXPECT_FALSE(dialog.testOption(QAbstractPrintDialog::PrintCurrentPage));
+        dialog.accept();
+    });
+    EXPECT_EQ(QtUserDialogs().printDialog(printer), PrintChoice::Print);
+    EXPECT_EQ(printer.outputFormat(), QPrinter::PdfFormat);
 }
 
 } // namespace

@@ -41,7 +41,7 @@ TEST(ScriptedDialogs, AnswersInOrderAndRecordsEveryBox) {
     EXPECT_EQ(d.saveFile(save), QStringLiteral("/tmp/a.kxt"));
     EXPECT_EQ(d.openFile(FileDialogSettings()), std::nullopt);
     QPrinter printer;
-    EXPECT_TRUE(d.printDialog(printer));
+    EXPECT_EQ(d.printDialog(printer), PrintChoice::Print);
 
     EXPECT_TRUE(boxes->allAnswered());
     const auto& shown = boxes->shown;

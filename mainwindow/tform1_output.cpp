@@ -1,0 +1,99 @@
+// Printing and clipboard export: the entry on screen or the whole directory to the printer, the
+// entry on screen to the clipboard. The lines and the text come from output/.
+
+#include "mainwindow/tform1.h"
+
+#include "output/clipboard_text.h"
+#include "output/memo_lines.h"
+#include "output/print_job.h"
+#include "output/print_lines.h"
+#include "output/print_progress.h"
+#include "platform/clipboard.h"
+#include "platform/code_page_text.h"
+
+#include <QScopedValueRollback>
+
+namespace kalepo {
+
+namespace {
+
+// Where a job that could not start was to go: the PDF file, or the printer's name.
+QString Destination(const QPrinter& printer) {
+    return printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
+}
+
+} // namespace
+
+void TForm1::connectOutput() {
+    const std::pair<QAction*, void (TForm1::*)()> commands[] = {
+        {ui.Imprimer1, &TForm1::Imprimer1Click},
+        {ui.Imprimertout1, &TForm1::Imprimertout1Click},
+        {ui.ExportPressePapier1, &TForm1::ExportPressePapier1Click},
+    };
+    for (const auto& [item, command] : commands) {
+        connect(item, &QAction::triggered, this,
+                [this, command] { RunCommand([this, command] { (this->*command)(); }); });
+    }
+}
+
+ShownEntry TForm1::entryOnScreen() const {
+    return {
+        .title = ui.itemname->text(),
+        .telPrive = ui.Edit1->text(),
+        .telPro = ui.Edit2->text(),
+        .telFax = ui.Edit3->text(),
+        .telMobile = ui.Edit4->text(),
+        .mail = ui.Edit5->text(),
+        .web = ui.Edit6->text(),
+        .address = FromCodePage(ui.Memo1->storedText()),
+        .notes = FromCodePage(ui.Memo2->storedText()),
+        .addressScreenLines = ScreenLines(*ui.Memo1),
+        .notesScreenLines = ScreenLines(*ui.Memo2),
+    };
+}
+
+void TForm1::Imprimer1Click() {
+    if (printing_)
+        throw CommandError(QStringLiteral("Impression en cours"));
+    if (ui.itemname->text().isEmpty())
+        return;
+    LineListSource lines(SelectionPrintLines(entryOnScreen()));
+    printLines(lines);
+}
+
+void TForm1::Imprimertout1Click() {
+    if (printing_)
+        throw CommandError(QStringLiteral("Impression en cours"));
+    DirectorySource nodes(model_->tree());
+    printLines(nodes);
+}
+
+void TForm1::printLines(PrintSource& source) {
+    if (!printer_)
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    switch (Dialogs().printDialog(*printer_)) {
+    case PrintChoice::NoPrinter:
+        throw CommandError(QStringLiteral("Aucune imprimante par défaut sélectionnée"));
+    case PrintChoice::Cancel:
+        return;
+    case PrintChoice::Print:
+        break;
+    }
+    const QScopedValueRollback busy(printing_, true);
+    PrintProgress progress(this);
+    const PrintJobOutcome outcome =
+        RunPrintJob(*printer_, source, [&progress](std::size_t done, std::size_t total) {
+            return progress.carryOn(done, total);
+        });
+    if (!outcome.started)
+        throw CommandError(QStringLiteral("Impossible d'imprimer sur ") + Destination(*printer_));
+}
+
+void TForm1::ExportPressePapier1Click() {
+    if (ui.itemname->text().isEmpty())
+        return;
+    if (!PutTextOnClipboard(ClipboardText(entryOnScreen())))
+        throw CommandError(QStringLiteral("Ne peut ouvrir le Presse-papiers"));
+}
+
+} // namespace kalepo
