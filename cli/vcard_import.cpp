@@ -1,0 +1,363 @@
+#include "vcard_import.h"
+
+#include "directory/codepage.h"
+#include "directory/entry_fields.h"
+#include "vcard_mapping.h"
+#include "vcard_text.h"
+
+#include <array>
+#include <memory>
+#include <unordered_map>
+
+namespace kalepo::vcard {
+
+namespace {
+
+constexpr std::string_view kOtherNameLabel = "Nom";
+constexpr std::string_view kNotesSeparator = "\r\n";
+constexpr std::string_view kLabelSeparator = " : ";
+
+Change Noted(Change::Kind kind, std::string_view label, std::size_t count = 0,
+             std::size_t capacity = 0, std::string labels = {}) {
+    return {kind, label, count, capacity, std::move(labels)};
+}
+
+bool IsMemo(const FieldMapping& row) {
+    return row.capacity == 255;
+}
+
+std::size_t RowIndex(const FieldMapping& row) {
+    return static_cast<std::size_t>(&row - kFieldMappings.data());
+}
+
+const FieldMapping& NotesRow() {
+    for (const FieldMapping& row : kFieldMappings) {
+        if (row.property == "NOTE")
+            return row;
+    }
+    return kFieldMappings.back();
+}
+
+// The parts of a structured value as plain text, lists inside a part joined by `listJoin`.
+std::vector<std::string> Components(std::string_view value, Escapes escapes,
+                                    std::string_view listJoin) {
+    std::vector<std::string> parts;
+    for (const std::string_view part : SplitUnescaped(value, ';')) {
+        std::string joined;
+        for (const std::string_view item : SplitUnescaped(part, ',')) {
+            const std::string text = Unescape(item, escapes);
+            if (text.empty())
+                continue;
+            if (!joined.empty())
+                joined += listJoin;
+            joined += text;
+        }
+        parts.push_back(std::move(joined));
+    }
+    return parts;
+}
+
+std::string JoinNonEmpty(const std::vector<std::string>& parts, std::string_view separator) {
+    std::string out;
+    for (const std::string& part : parts) {
+        if (TrimBlanks(part).empty())
+            continue;
+        if (!out.empty())
+            out += separator;
+        out += part;
+    }
+    return out;
+}
+
+// A name in the order people write it: prefixes, given, additional, family, suffixes.
+std::string NameFromN(std::string_view value, Escapes escapes) {
+    std::vector<std::string> parts = Components(value, escapes, " ");
+    parts.resize(kNameComponents);
+    return JoinNonEmpty({parts[3], parts[1], parts[2], parts[0], parts[4]}, " ");
+}
+
+// An address from its parts, one line each, the postal code before the town.
+std::string AddressFromAdr(std::string_view value, Escapes escapes) {
+    std::vector<std::string> parts;
+    for (const std::string_view part : SplitUnescaped(value, ';'))
+        parts.push_back(Unescape(part, escapes));
+    parts.resize(kAddressComponents);
+    const std::string town = JoinNonEmpty({parts[5], parts[3]}, " ");
+    return JoinNonEmpty({parts[0], parts[1], parts[2], town, parts[4], parts[6]}, "\r\n");
+}
+
+// 4.0 may give a number as a "tel:" address.
+std::string_view WithoutTelScheme(std::string_view value) {
+    if (value.size() >= 4 && SameWord(value.substr(0, 4), "tel:"))
+        value.remove_prefix(4);
+    return value;
+}
+
+std::string CodePageLabel(std::string_view utf8Label) {
+    return Utf8ToCp1252(utf8Label).value_or(std::string(utf8Label));
+}
+
+// What a card says, sorted by where it goes.
+struct CardContent {
+    std::string title;
+    std::vector<std::string> otherNames;
+    bool hasPlace = false;
+    std::string place;
+    std::vector<std::string> otherPlaces;
+    std::array<std::vector<std::string>, kFieldCount> values;
+};
+
+CardContent Sort(const Card& card) {
+    CardContent content;
+    std::vector<std::string> names;
+    std::string fromN;
+    std::string fromOrg;
+    std::vector<std::string> asTyped; // LABEL properties, paired with the ADRs in order
+    std::vector<const Property*> structured;
+    const Escapes escapes = card.escapes;
+    for (const Property& property : card.properties) {
+        const std::string_view name = property.name;
+        if (name == kNamedProperty) {
+            std::string text = Unescape(property.value, escapes);
+            if (!TrimBlanks(text).empty())
+                names.push_back(std::move(text));
+        } else if (name == kNameProperty) {
+            if (fromN.empty())
+                fromN = NameFromN(property.value, escapes);
+        } else if (name == kOrganisationProperty) {
+            if (fromOrg.empty())
+                fromOrg = JoinNonEmpty(Components(property.value, escapes, ", "), ", ");
+        } else if (name == kPlaceProperty) {
+            for (const std::string_view item : SplitUnescaped(property.value, ',')) {
+                std::string text = Unescape(item, escapes);
+                if (!content.hasPlace) {
+                    content.hasPlace = true;
+                    content.place = std::move(text);
+                } else if (!TrimBlanks(text).empty()) {
+                    content.otherPlaces.emplace_back(TrimBlanks(text));
+                }
+            }
+        } else if (const FieldMapping* row = FieldForProperty(name, property.types)) {
+            if (row->components > 1) {
+                structured.push_back(&property);
+                continue;
+            }
+            std::string text = Unescape(property.value, escapes);
+            if (name == "TEL")
+                text = std::string(WithoutTelScheme(text));
+            if (!text.empty())
+                content.values[RowIndex(*row)].push_back(std::move(text));
+        } else {
+            for (const FieldMapping& row : kFieldMappings) {
+                if (!row.asTyped.empty() && name == row.asTyped) {
+                    std::string text = Unescape(property.value, escapes);
+                    if (!text.empty())
+                        asTyped.push_back(std::move(text));
+                }
+            }
+        }
+    }
+
+    // An address as typed (LABEL, or 4.0's LABEL parameter) wins over the one rebuilt from its
+    // parts; further LABELs are addresses too.
+    for (std::size_t i = 0; i < std::max(structured.size(), asTyped.size()); ++i) {
+        std::string text;
+        const FieldMapping* row = nullptr;
+        if (i < structured.size()) {
+            const Property& property = *structured[i];
+            row = FieldForProperty(property.name, property.types);
+            text = !property.label.empty() ? property.label
+                   : i < asTyped.size()    ? asTyped[i]
+                                           : AddressFromAdr(property.value, escapes);
+        } else {
+            for (const FieldMapping& r : kFieldMappings) {
+                if (!r.asTyped.empty())
+                    row = &r;
+            }
+            text = asTyped[i];
+        }
+        if (!TrimBlanks(text).empty())
+            content.values[RowIndex(*row)].push_back(std::move(text));
+    }
+
+    if (!names.empty()) {
+        content.title = std::move(names.front());
+        content.otherNames.assign(std::make_move_iterator(names.begin() + 1),
+                                  std::make_move_iterator(names.end()));
+    } else {
+        content.title = !TrimBlanks(fromN).empty() ? fromN : fromOrg;
+    }
+    return content;
+}
+
+// Finds and makes the entries a path names. Each parent's children are indexed by title the
+// first time a path goes through it; the last child of a title wins, and new children replace
+// it, so that a file written in depth-first order finds each entry's own parent.
+class Places {
+public:
+    explicit Places(DirectoryTree& tree) : tree_(tree) {}
+
+    DirectoryNode* Find(const std::vector<std::string>& path) {
+        DirectoryNode* parent = nullptr;
+        for (const std::string& title : path) {
+            auto& children = ChildrenOf(parent);
+            const auto found = children.find(title);
+            parent = found != children.end() ? found->second
+                                             : Add(parent, title, std::make_unique<EntryRecord>());
+        }
+        return parent;
+    }
+
+    DirectoryNode* Add(DirectoryNode* parent, std::string_view title,
+                       std::unique_ptr<EntryRecord> record) {
+        DirectoryNode* node = tree_.AddChildEntry(parent, title, std::move(record));
+        if (const auto indexed = index_.find(parent); indexed != index_.end())
+            indexed->second.insert_or_assign(node->title(), node);
+        return node;
+    }
+
+private:
+    using Children = std::unordered_map<std::string, DirectoryNode*>;
+
+    Children& ChildrenOf(DirectoryNode* parent) {
+        auto [it, added] = index_.try_emplace(parent);
+        if (added) {
+            for (std::size_t i = 0; i < tree_.childCountOf(parent); ++i) {
+                DirectoryNode* child = tree_.childOf(parent, i);
+                it->second.insert_or_assign(child->title(), child);
+            }
+        }
+        return it->second;
+    }
+
+    DirectoryTree& tree_;
+    std::unordered_map<const DirectoryNode*, Children> index_;
+};
+
+// A text in the code page, with what that took noted in `report`.
+std::string Converted(std::string_view utf8, std::string_view label, CardReport& report) {
+    CodePageText converted = ToCodePage(utf8);
+    if (converted.replaced > 0)
+        report.changes.push_back(Noted(Change::Replaced, label, converted.replaced));
+    return std::move(converted.bytes);
+}
+
+std::string Title(std::string_view utf8, CardReport& report) {
+    const std::string bytes = Converted(utf8, kTitleLabel, report);
+    std::string clean = CleanTitle(bytes);
+    if (clean == bytes)
+        return clean;
+    std::string flattened = bytes;
+    bool breaks = false;
+    for (char& c : flattened) {
+        if (c == '\r' || c == '\n' || c == '\0') {
+            c = ' ';
+            breaks = true;
+        }
+    }
+    if (breaks)
+        report.changes.push_back(Noted(Change::LineBreaks, kTitleLabel));
+    if (!flattened.empty() && (flattened.front() == ' ' || flattened.front() == '\t'))
+        report.changes.push_back(Noted(Change::LeadingBlanks, kTitleLabel));
+    return clean;
+}
+
+std::vector<std::string> PlacePath(const CardContent& content, std::string_view fallbackTitle,
+                                   CardReport& report) {
+    std::vector<std::string> path;
+    if (!content.hasPlace) {
+        path.push_back(CleanTitle(fallbackTitle));
+        return path;
+    }
+    if (content.place.empty())
+        return path; // a top-level entry
+    std::size_t replaced = 0;
+    std::string_view rest = content.place;
+    for (bool more = true; more;) {
+        const std::size_t separator = rest.find(kPathSeparator);
+        more = separator != std::string_view::npos;
+        std::string utf8(rest.substr(0, separator));
+        if (more)
+            rest.remove_prefix(separator + 1);
+        for (std::size_t at = utf8.find(kSlashInTitle); at != std::string::npos;
+             at = utf8.find(kSlashInTitle, at + 1))
+            utf8.replace(at, kSlashInTitle.size(), 1, kPathSeparator);
+        CodePageText title = ToCodePage(utf8);
+        replaced += title.replaced;
+        path.push_back(CleanTitle(title.bytes));
+    }
+    if (replaced > 0)
+        report.changes.push_back(Noted(Change::Replaced, kPlaceLabel, replaced));
+    return path;
+}
+
+// Fills the record from the card's values: the first of each kind into its field, the others
+// into the notes after the card's own notes, each on a line of its own behind its label.
+void FillRecord(const CardContent& content, EntryRecord& record, CardReport& report) {
+    const FieldMapping& notesRow = NotesRow();
+    std::vector<std::string> extras;
+    std::string extraLabels;
+    auto addExtra = [&](std::string_view label, std::string_view text) {
+        extras.push_back(CodePageLabel(label) + std::string(kLabelSeparator) +
+                         Converted(text, label, report));
+        if (extraLabels.find(label) == std::string::npos) {
+            if (!extraLabels.empty())
+                extraLabels += ", ";
+            extraLabels += label;
+        }
+    };
+    for (const std::string& name : content.otherNames)
+        addExtra(kOtherNameLabel, name);
+    for (const FieldMapping& row : kFieldMappings) {
+        const auto& values = content.values[RowIndex(row)];
+        for (std::size_t i = 1; i < values.size(); ++i)
+            addExtra(row.label, IsMemo(row) ? NormalizeLineEnds(values[i]) : values[i]);
+    }
+    for (const std::string& place : content.otherPlaces)
+        addExtra(kPlaceLabel, place);
+
+    for (const FieldMapping& row : kFieldMappings) {
+        const auto& values = content.values[RowIndex(row)];
+        std::string text;
+        if (!values.empty()) {
+            text = Converted(IsMemo(row) ? NormalizeLineEnds(values.front()) : values.front(),
+                             row.label, report);
+        }
+        if (&row == &notesRow && !extras.empty()) {
+            report.changes.push_back(
+                Noted(Change::ExtrasInNotes, row.label, extras.size(), 0, extraLabels));
+            for (const std::string& extra : extras) {
+                if (!text.empty())
+                    text += kNotesSeparator;
+                text += extra;
+            }
+        }
+        if (text.size() > row.capacity)
+            report.changes.push_back(Noted(Change::Cut, row.label, text.size(), row.capacity));
+        row.set(record, text);
+    }
+}
+
+} // namespace
+
+ImportResult ImportCards(const std::vector<Card>& cards, std::string_view fallbackTitle,
+                         DirectoryTree& tree) {
+    ImportResult result;
+    Places places(tree);
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+        const CardContent content = Sort(cards[i]);
+        CardReport report;
+        report.card = i + 1;
+        report.title = Title(content.title, report);
+        const std::vector<std::string> path = PlacePath(content, fallbackTitle, report);
+        auto record = std::make_unique<EntryRecord>();
+        FillRecord(content, *record, report);
+        places.Add(places.Find(path), report.title, std::move(record));
+        ++result.added;
+        if (!report.changes.empty())
+            result.changed.push_back(std::move(report));
+    }
+    return result;
+}
+
+} // namespace kalepo::vcard

@@ -1,0 +1,270 @@
+#include "vcard_reader.h"
+
+#include <optional>
+
+namespace kalepo::vcard {
+
+namespace {
+
+// The file cut into lines at CR LF, CR alone or LF alone.
+std::vector<std::string_view> PhysicalLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    lines.reserve(text.size() / 24 + 1);
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(text.substr(start, i - start));
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < text.size())
+        lines.push_back(text.substr(start));
+    return lines;
+}
+
+bool IsBlank(std::string_view line) {
+    for (const char c : line) {
+        if (static_cast<unsigned char>(c) > ' ')
+            return false;
+    }
+    return true;
+}
+
+bool StartsFolded(std::string_view line) {
+    return !line.empty() && (line.front() == ' ' || line.front() == '\t');
+}
+
+// "BEGIN:VCARD" or "END:VCARD", in any case, blanks around allowed.
+bool IsMarker(std::string_view line, std::string_view marker) {
+    return SameWord(TrimBlanks(line), marker);
+}
+bool IsBegin(std::string_view line) {
+    return IsMarker(line, "BEGIN:VCARD");
+}
+bool IsEnd(std::string_view line) {
+    return IsMarker(line, "END:VCARD");
+}
+
+// The index of the END:VCARD that closes the card begun at `begin`, skipping nested cards.
+std::optional<std::size_t> EndOfCard(const std::vector<std::string_view>& lines,
+                                     std::size_t begin) {
+    int depth = 0;
+    for (std::size_t j = begin + 1; j < lines.size(); ++j) {
+        if (IsBegin(lines[j])) {
+            ++depth;
+        } else if (IsEnd(lines[j])) {
+            if (depth == 0)
+                return j;
+            --depth;
+        }
+    }
+    return std::nullopt;
+}
+
+// The position of the first ":" that is not inside a quoted parameter value.
+std::size_t ValueColon(std::string_view line) {
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '"')
+            quoted = !quoted;
+        else if (line[i] == ':' && !quoted)
+            return i;
+    }
+    return std::string_view::npos;
+}
+
+bool SaysQuotedPrintable(std::string_view line) {
+    const std::string head = Upper(line.substr(0, ValueColon(line)));
+    return head.find("QUOTED-PRINTABLE") != std::string::npos;
+}
+
+// Parts between unquoted `separator`s.
+std::vector<std::string_view> SplitOutsideQuotes(std::string_view text, char separator) {
+    std::vector<std::string_view> parts;
+    bool quoted = false;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '"')
+            quoted = !quoted;
+        else if (text[i] == separator && !quoted) {
+            parts.push_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+std::string_view Unquoted(std::string_view value) {
+    value = TrimBlanks(value);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
+// Parameter values of 4.0 escape a line end as ^n, a double quote as ^' and ^ as ^^.
+std::string CaretDecoded(std::string_view value) {
+    std::string out;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '^' && i + 1 < value.size()) {
+            const char next = value[i + 1];
+            if (next == 'n' || next == 'N') {
+                out += "\r\n";
+                ++i;
+                continue;
+            }
+            if (next == '\'' || next == '^') {
+                out += next == '\'' ? '"' : '^';
+                ++i;
+                continue;
+            }
+        }
+        out += value[i];
+    }
+    return out;
+}
+
+void AddTypes(Property& property, std::string_view list) {
+    for (const std::string_view type : SplitOutsideQuotes(Unquoted(list), ','))
+        property.types.push_back(Lower(TrimBlanks(Unquoted(type))));
+}
+
+// One unfolded content line as a property; nothing for a line that is not one, or for binary
+// data.
+std::optional<Property> ParseContentLine(std::string_view line) {
+    const std::size_t colon = ValueColon(line);
+    if (colon == std::string_view::npos)
+        return std::nullopt;
+    const auto head = SplitOutsideQuotes(line.substr(0, colon), ';');
+    Property property;
+    std::string_view name = TrimBlanks(head.front());
+    if (const auto dot = name.rfind('.'); dot != std::string_view::npos)
+        name.remove_prefix(dot + 1);
+    if (name.empty())
+        return std::nullopt;
+    property.name = Upper(name);
+
+    bool quotedPrintable = false;
+    std::string charset;
+    for (std::size_t i = 1; i < head.size(); ++i) {
+        const std::string_view parameter = TrimBlanks(head[i]);
+        const auto equals = parameter.find('=');
+        if (equals == std::string_view::npos) { // 2.1: a bare type or encoding
+            if (SameWord(parameter, "QUOTED-PRINTABLE"))
+                quotedPrintable = true;
+            else if (SameWord(parameter, "BASE64"))
+                return std::nullopt;
+            else if (!parameter.empty() && !SameWord(parameter, "8BIT") &&
+                     !SameWord(parameter, "7BIT"))
+                property.types.push_back(Lower(parameter));
+            continue;
+        }
+        const std::string_view key = TrimBlanks(parameter.substr(0, equals));
+        const std::string_view value = parameter.substr(equals + 1);
+        if (SameWord(key, "TYPE")) {
+            AddTypes(property, value);
+        } else if (SameWord(key, "ENCODING")) {
+            const std::string_view encoding = Unquoted(value);
+            if (SameWord(encoding, "QUOTED-PRINTABLE"))
+                quotedPrintable = true;
+            else if (SameWord(encoding, "BASE64") || SameWord(encoding, "B"))
+                return std::nullopt;
+        } else if (SameWord(key, "CHARSET")) {
+            charset = Unquoted(value);
+        } else if (SameWord(key, "LABEL")) {
+            property.label = CaretDecoded(DecodeCharset(Unquoted(value), ""));
+        }
+    }
+
+    std::string_view value = line.substr(colon + 1);
+    if (quotedPrintable)
+        property.value = DecodeCharset(DecodeQuotedPrintable(value), charset);
+    else
+        property.value = DecodeCharset(value, charset);
+    return property;
+}
+
+std::string_view VersionOf(const std::vector<std::string_view>& lines, std::size_t begin,
+                           std::size_t end) {
+    for (std::size_t i = begin + 1; i < end; ++i) {
+        const std::string_view line = TrimBlanks(lines[i]);
+        if (line.size() > 8 && SameWord(line.substr(0, 8), "VERSION:"))
+            return TrimBlanks(line.substr(8));
+    }
+    return {};
+}
+
+Card ReadCard(const std::vector<std::string_view>& lines, std::size_t begin, std::size_t end) {
+    Card card;
+    card.line = begin + 1;
+    const bool version21 = VersionOf(lines, begin, end) == "2.1";
+    card.escapes = version21 ? Escapes::Version21 : Escapes::Modern;
+    std::string logical;
+    std::size_t k = begin + 1;
+    while (k < end) {
+        const std::string_view first = lines[k++];
+        if (IsBlank(first) || StartsFolded(first))
+            continue; // a stray continuation (of skipped binary data, say) or a blank line
+        if (IsBegin(first)) {
+            // A card inside the card: its lines belong to it, not to this one.
+            k = EndOfCard(lines, k - 1).value_or(end) + 1;
+            continue;
+        }
+        logical.assign(first);
+        const bool quotedPrintable = SaysQuotedPrintable(first);
+        while (k < end) {
+            if (quotedPrintable && !logical.empty() && logical.back() == '=') {
+                // A soft line break: the value goes on in the next line as it stands.
+                logical.pop_back();
+                logical += lines[k++];
+            } else if (StartsFolded(lines[k])) {
+                // 2.1 folds where a blank already was and keeps it; 3.0 and 4.0 insert one.
+                logical += version21 ? lines[k] : lines[k].substr(1);
+                ++k;
+            } else {
+                break;
+            }
+        }
+        if (auto property = ParseContentLine(logical))
+            card.properties.push_back(std::move(*property));
+    }
+    return card;
+}
+
+} // namespace
+
+std::vector<Card> ReadCards(std::string_view fileBytes) {
+    std::string converted;
+    if (fileBytes.size() >= 2 && ((static_cast<unsigned char>(fileBytes[0]) == 0xFF &&
+                                   static_cast<unsigned char>(fileBytes[1]) == 0xFE) ||
+                                  (static_cast<unsigned char>(fileBytes[0]) == 0xFE &&
+                                   static_cast<unsigned char>(fileBytes[1]) == 0xFF))) {
+        converted = Utf16ToUtf8(fileBytes);
+        fileBytes = converted;
+    } else if (fileBytes.substr(0, 3) == "\xEF\xBB\xBF") {
+        fileBytes.remove_prefix(3);
+    }
+
+    const std::vector<std::string_view> lines = PhysicalLines(fileBytes);
+    std::vector<Card> cards;
+    std::size_t i = 0;
+    while (i < lines.size()) {
+        if (IsBlank(lines[i])) {
+            ++i;
+            continue;
+        }
+        if (!IsBegin(lines[i]))
+            throw FormatError(i + 1, std::string(kBeginExpected));
+        const auto end = EndOfCard(lines, i);
+        if (!end)
+            throw FormatError(i + 1, std::string(kEndMissing));
+        cards.push_back(ReadCard(lines, i, *end));
+        i = *end + 1;
+    }
+    return cards;
+}
+
+} // namespace kalepo::vcard
