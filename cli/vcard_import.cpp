@@ -80,7 +80,7 @@ std::string NameFromN(std::string_view value, Escapes escapes) {
 std::string AddressFromAdr(std::string_view value, Escapes escapes) {
     std::vector<std::string> parts;
     for (const std::string_view part : SplitUnescaped(value, ';'))
-        parts.push_back(Unescape(part, escapes));
+        parts.emplace_back(TrimBlanks(Unescape(part, escapes)));
     parts.resize(kAddressComponents);
     const std::string town = JoinNonEmpty({parts[5], parts[3]}, " ");
     return JoinNonEmpty({parts[0], parts[1], parts[2], town, parts[4], parts[6]}, "\r\n");
@@ -242,24 +242,29 @@ std::string Converted(std::string_view utf8, std::string_view label, CardReport&
     return std::move(converted.bytes);
 }
 
+// A title on one line: a line end (CR LF, CR or LF) becomes one space, then the tree's own
+// cleaning drops leading blanks.
 std::string Title(std::string_view utf8, CardReport& report) {
     const std::string bytes = Converted(utf8, kTitleLabel, report);
-    std::string clean = CleanTitle(bytes);
-    if (clean == bytes)
-        return clean;
-    std::string flattened = bytes;
+    std::string flattened;
+    flattened.reserve(bytes.size());
     bool breaks = false;
-    for (char& c : flattened) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
         if (c == '\r' || c == '\n' || c == '\0') {
-            c = ' ';
             breaks = true;
+            flattened += ' ';
+            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+                ++i;
+        } else {
+            flattened += c;
         }
     }
     if (breaks)
         report.changes.push_back(Noted(Change::LineBreaks, kTitleLabel));
     if (!flattened.empty() && (flattened.front() == ' ' || flattened.front() == '\t'))
         report.changes.push_back(Noted(Change::LeadingBlanks, kTitleLabel));
-    return clean;
+    return CleanTitle(flattened);
 }
 
 std::vector<std::string> PlacePath(const CardContent& content, std::string_view fallbackTitle,
