@@ -176,7 +176,7 @@ CardContent Sort(const Card& card) {
             }
             text = asTyped[i];
         }
-        if (!TrimBlanks(text).empty())
+        if (!text.empty())
             content.values[RowIndex(*row)].push_back(std::move(text));
     }
 
