@@ -70,21 +70,22 @@ ImportResult ImportFile(const std::string& vcardPath, const std::string& outline
             throw DirectoryError(CannotOpenText(vcardPath));
     }
     try {
-        std::vector<Card> cards;
+        // The directory first: a damaged one stops the import before the file is read through.
+        const bool pairExists = fileio::Examine(outlinePath).exists ||
+                                fileio::Examine(RecordFilePath(outlinePath)).exists;
+        DirectoryTree tree = pairExists ? LoadDirectory(outlinePath) : DirectoryTree();
+        // Cards go into the tree as they are read; a file found not to be vCard half-way stops
+        // before anything is saved.
+        CardImporter importer(tree, FallbackTitle(vcardPath));
         try {
-            cards = ReadCards(bytes);
+            ForEachCard(bytes, [&](const Card& card) { importer.Add(card); });
         } catch (const FormatError& error) {
             throw VCardError(NotVCardText(vcardPath, error.line(), error.what()));
         }
         bytes = std::string();
-
-        const bool pairExists = fileio::Examine(outlinePath).exists ||
-                                fileio::Examine(RecordFilePath(outlinePath)).exists;
-        DirectoryTree tree = pairExists ? LoadDirectory(outlinePath) : DirectoryTree();
-        ImportResult result = ImportCards(cards, FallbackTitle(vcardPath), tree);
-        if (result.added > 0 || !pairExists)
+        if (importer.result().added > 0 || !pairExists)
             SaveDirectory(tree, outlinePath);
-        return result;
+        return std::move(importer.result());
     } catch (const std::bad_alloc&) {
         throw DirectoryError(std::string(kOutOfMemory));
     }

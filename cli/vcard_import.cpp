@@ -97,36 +97,62 @@ std::string CodePageLabel(std::string_view utf8Label) {
     return Utf8ToCp1252(utf8Label).value_or(std::string(utf8Label));
 }
 
-// What a card says, sorted by where it goes.
-struct CardContent {
+} // namespace
+
+// What a card says, sorted by where it goes. Kept from one card to the next so that its lists
+// keep their storage.
+struct CardImporter::Content {
     std::string title;
     std::vector<std::string> otherNames;
     bool hasPlace = false;
     std::string place;
     std::vector<std::string> otherPlaces;
     std::array<std::vector<std::string>, kFieldCount> values;
-};
-
-CardContent Sort(const Card& card) {
-    CardContent content;
-    std::vector<std::string> names;
-    std::string fromN;
-    std::string fromOrg;
     std::vector<std::string> asTyped; // LABEL properties, paired with the ADRs in order
     std::vector<const Property*> structured;
+
+    void Clear() {
+        title.clear();
+        otherNames.clear();
+        hasPlace = false;
+        place.clear();
+        otherPlaces.clear();
+        for (auto& list : values)
+            list.clear();
+        asTyped.clear();
+        structured.clear();
+    }
+};
+
+namespace {
+
+using CardContent = CardImporter::Content;
+
+void Sort(const Card& card, CardContent& content) {
+    content.Clear();
+    bool named = false;
+    // N and ORG name a card only when FN does not, so they are read only then.
+    const Property* nameParts = nullptr;
+    const Property* organisation = nullptr;
     const Escapes escapes = card.escapes;
     for (const Property& property : card.properties) {
         const std::string_view name = property.name;
         if (name == kNamedProperty) {
             std::string text = Unescape(property.value, escapes);
-            if (!TrimBlanks(text).empty())
-                names.push_back(std::move(text));
+            if (TrimBlanks(text).empty())
+                continue;
+            if (!named) {
+                named = true;
+                content.title = std::move(text);
+            } else {
+                content.otherNames.push_back(std::move(text));
+            }
         } else if (name == kNameProperty) {
-            if (fromN.empty())
-                fromN = NameFromN(property.value, escapes);
+            if (!nameParts)
+                nameParts = &property;
         } else if (name == kOrganisationProperty) {
-            if (fromOrg.empty())
-                fromOrg = JoinNonEmpty(Components(property.value, escapes, ", "), ", ");
+            if (!organisation)
+                organisation = &property;
         } else if (name == kPlaceProperty) {
             for (const std::string_view item : SplitUnescaped(property.value, ',')) {
                 std::string text = Unescape(item, escapes);
@@ -139,12 +165,12 @@ CardContent Sort(const Card& card) {
             }
         } else if (const FieldMapping* row = FieldForProperty(name, property.types)) {
             if (row->components > 1) {
-                structured.push_back(&property);
+                content.structured.push_back(&property);
                 continue;
             }
             std::string text = Unescape(property.value, escapes);
             if (name == "TEL")
-                text = std::string(WithoutTelScheme(text));
+                text.erase(0, text.size() - WithoutTelScheme(text).size());
             if (!text.empty())
                 content.values[RowIndex(*row)].push_back(std::move(text));
         } else {
@@ -152,7 +178,7 @@ CardContent Sort(const Card& card) {
                 if (!row.asTyped.empty() && name == row.asTyped) {
                     std::string text = Unescape(property.value, escapes);
                     if (!text.empty())
-                        asTyped.push_back(std::move(text));
+                        content.asTyped.push_back(std::move(text));
                 }
             }
         }
@@ -160,6 +186,8 @@ CardContent Sort(const Card& card) {
 
     // An address as typed (LABEL, or 4.0's LABEL parameter) wins over the one rebuilt from its
     // parts; further LABELs are addresses too.
+    const auto& structured = content.structured;
+    const auto& asTyped = content.asTyped;
     for (std::size_t i = 0; i < std::max(structured.size(), asTyped.size()); ++i) {
         std::string text;
         const FieldMapping* row = nullptr;
@@ -180,59 +208,11 @@ CardContent Sort(const Card& card) {
             content.values[RowIndex(*row)].push_back(std::move(text));
     }
 
-    if (!names.empty()) {
-        content.title = std::move(names.front());
-        content.otherNames.assign(std::make_move_iterator(names.begin() + 1),
-                                  std::make_move_iterator(names.end()));
-    } else {
-        content.title = !TrimBlanks(fromN).empty() ? fromN : fromOrg;
-    }
-    return content;
+    if (!named && nameParts)
+        content.title = NameFromN(nameParts->value, escapes);
+    if (!named && TrimBlanks(content.title).empty() && organisation)
+        content.title = JoinNonEmpty(Components(organisation->value, escapes, ", "), ", ");
 }
-
-// Finds and makes the entries a path names. Each parent's children are indexed by title the
-// first time a path goes through it; the last child of a title wins, and new children replace
-// it, so that a file written in depth-first order finds each entry's own parent.
-class Places {
-public:
-    explicit Places(DirectoryTree& tree) : tree_(tree) {}
-
-    DirectoryNode* Find(const std::vector<std::string>& path) {
-        DirectoryNode* parent = nullptr;
-        for (const std::string& title : path) {
-            auto& children = ChildrenOf(parent);
-            const auto found = children.find(title);
-            parent = found != children.end() ? found->second
-                                             : Add(parent, title, std::make_unique<EntryRecord>());
-        }
-        return parent;
-    }
-
-    DirectoryNode* Add(DirectoryNode* parent, std::string_view title,
-                       std::unique_ptr<EntryRecord> record) {
-        DirectoryNode* node = tree_.AddChildEntry(parent, title, std::move(record));
-        if (const auto indexed = index_.find(parent); indexed != index_.end())
-            indexed->second.insert_or_assign(node->title(), node);
-        return node;
-    }
-
-private:
-    using Children = std::unordered_map<std::string, DirectoryNode*>;
-
-    Children& ChildrenOf(DirectoryNode* parent) {
-        auto [it, added] = index_.try_emplace(parent);
-        if (added) {
-            for (std::size_t i = 0; i < tree_.childCountOf(parent); ++i) {
-                DirectoryNode* child = tree_.childOf(parent, i);
-                it->second.insert_or_assign(child->title(), child);
-            }
-        }
-        return it->second;
-    }
-
-    DirectoryTree& tree_;
-    std::unordered_map<const DirectoryNode*, Children> index_;
-};
 
 // A text in the code page, with what that took noted in `report`.
 std::string Converted(std::string_view utf8, std::string_view label, CardReport& report) {
@@ -267,8 +247,9 @@ std::string Title(std::string_view utf8, CardReport& report) {
     return CleanTitle(flattened);
 }
 
+// The titles of the entries a card goes under; `replaced` counts the characters that became "?".
 std::vector<std::string> PlacePath(const CardContent& content, std::string_view fallbackTitle,
-                                   CardReport& report) {
+                                   std::size_t& replaced) {
     std::vector<std::string> path;
     if (!content.hasPlace) {
         path.push_back(CleanTitle(fallbackTitle));
@@ -276,7 +257,6 @@ std::vector<std::string> PlacePath(const CardContent& content, std::string_view 
     }
     if (content.place.empty())
         return path; // a top-level entry
-    std::size_t replaced = 0;
     std::string_view rest = content.place;
     for (bool more = true; more;) {
         const std::size_t separator = rest.find(kPathSeparator);
@@ -291,8 +271,6 @@ std::vector<std::string> PlacePath(const CardContent& content, std::string_view 
         replaced += title.replaced;
         path.push_back(CleanTitle(title.bytes));
     }
-    if (replaced > 0)
-        report.changes.push_back(Noted(Change::Replaced, kPlaceLabel, replaced));
     return path;
 }
 
@@ -345,24 +323,92 @@ void FillRecord(const CardContent& content, EntryRecord& record, CardReport& rep
 
 } // namespace
 
+// Finds and makes the entries a path names. Each parent's children are indexed by title the
+// first time a path goes through it; the last child of a title wins, and new children replace
+// it, so that a file written in depth-first order finds each entry's own parent.
+class CardImporter::Places {
+public:
+    explicit Places(DirectoryTree& tree) : tree_(tree) {}
+
+    DirectoryNode* Find(const std::vector<std::string>& path) {
+        DirectoryNode* parent = nullptr;
+        for (const std::string& title : path) {
+            auto& children = ChildrenOf(parent);
+            const auto found = children.find(title);
+            parent = found != children.end() ? found->second
+                                             : Add(parent, title, std::make_unique<EntryRecord>());
+        }
+        return parent;
+    }
+
+    DirectoryNode* Add(DirectoryNode* parent, std::string_view title,
+                       std::unique_ptr<EntryRecord> record) {
+        DirectoryNode* node = tree_.AddChildEntry(parent, title, std::move(record));
+        if (const auto indexed = index_.find(parent); indexed != index_.end())
+            indexed->second.insert_or_assign(node->title(), node);
+        return node;
+    }
+
+private:
+    using Children = std::unordered_map<std::string, DirectoryNode*>;
+
+    Children& ChildrenOf(DirectoryNode* parent) {
+        auto [it, added] = index_.try_emplace(parent);
+        if (added) {
+            for (std::size_t i = 0; i < tree_.childCountOf(parent); ++i) {
+                DirectoryNode* child = tree_.childOf(parent, i);
+                it->second.insert_or_assign(child->title(), child);
+            }
+        }
+        return it->second;
+    }
+
+    DirectoryTree& tree_;
+    std::unordered_map<const DirectoryNode*, Children> index_;
+};
+
+CardImporter::CardImporter(DirectoryTree& tree, std::string_view fallbackTitle)
+    : fallbackTitle_(fallbackTitle), places_(std::make_unique<Places>(tree)),
+      content_(std::make_unique<Content>()) {}
+
+CardImporter::~CardImporter() = default;
+
+DirectoryNode* CardImporter::ParentOf(const Content& content, CardReport& report) {
+    // Cards of one parent follow each other in a file written in tree order: the parent found
+    // for the last card serves the next one with the same place. Adding the last card cannot
+    // have changed what that place names, since the card went under the very entry it names.
+    if (!lastPlace_ || content.hasPlace != lastPlace_->hasPlace ||
+        content.place != lastPlace_->place) {
+        std::size_t replaced = 0;
+        DirectoryNode* parent = places_->Find(PlacePath(content, fallbackTitle_, replaced));
+        lastPlace_ = LastPlace{content.hasPlace, content.place, parent, replaced};
+    }
+    if (lastPlace_->replaced > 0)
+        report.changes.push_back(Noted(Change::Replaced, kPlaceLabel, lastPlace_->replaced));
+    return lastPlace_->parent;
+}
+
+void CardImporter::Add(const Card& card) {
+    Content& content = *content_;
+    Sort(card, content);
+    CardReport report;
+    report.card = result_.added + 1;
+    report.title = Title(content.title, report);
+    DirectoryNode* parent = ParentOf(content, report);
+    auto record = std::make_unique<EntryRecord>();
+    FillRecord(content, *record, report);
+    places_->Add(parent, report.title, std::move(record));
+    ++result_.added;
+    if (!report.changes.empty())
+        result_.changed.push_back(std::move(report));
+}
+
 ImportResult ImportCards(const std::vector<Card>& cards, std::string_view fallbackTitle,
                          DirectoryTree& tree) {
-    ImportResult result;
-    Places places(tree);
-    for (std::size_t i = 0; i < cards.size(); ++i) {
-        const CardContent content = Sort(cards[i]);
-        CardReport report;
-        report.card = i + 1;
-        report.title = Title(content.title, report);
-        const std::vector<std::string> path = PlacePath(content, fallbackTitle, report);
-        auto record = std::make_unique<EntryRecord>();
-        FillRecord(content, *record, report);
-        places.Add(places.Find(path), report.title, std::move(record));
-        ++result.added;
-        if (!report.changes.empty())
-            result.changed.push_back(std::move(report));
-    }
-    return result;
+    CardImporter importer(tree, fallbackTitle);
+    for (const Card& card : cards)
+        importer.Add(card);
+    return std::move(importer.result());
 }
 
 } // namespace kalepo::vcard

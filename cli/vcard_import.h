@@ -6,6 +6,8 @@
 #include "vcard_reader.h"
 
 #include <cstddef>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,5 +47,35 @@ struct ImportResult {
 // depth-first order come back in the same places, even among siblings of the same title.
 ImportResult ImportCards(const std::vector<Card>& cards, std::string_view fallbackTitle,
                          DirectoryTree& tree);
+
+// The same, one card at a time, for cards read one after another (ForEachCard).
+class CardImporter {
+public:
+    CardImporter(DirectoryTree& tree, std::string_view fallbackTitle);
+    ~CardImporter();
+    CardImporter(const CardImporter&) = delete;
+    CardImporter& operator=(const CardImporter&) = delete;
+
+    void Add(const Card& card);
+    ImportResult& result() { return result_; }
+
+    struct Content;
+
+private:
+    class Places;
+    struct LastPlace {
+        bool hasPlace;
+        std::string place;
+        DirectoryNode* parent;
+        std::size_t replaced;
+    };
+    DirectoryNode* ParentOf(const Content& content, CardReport& report);
+
+    std::string fallbackTitle_;
+    std::unique_ptr<Places> places_;
+    std::unique_ptr<Content> content_;
+    std::optional<LastPlace> lastPlace_;
+    ImportResult result_;
+};
 
 } // namespace kalepo::vcard

@@ -1,5 +1,6 @@
 #include "vcard_reader.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace kalepo::vcard {
@@ -77,25 +78,29 @@ std::size_t ValueColon(std::string_view line) {
 }
 
 bool SaysQuotedPrintable(std::string_view line) {
-    const std::string head = Upper(line.substr(0, ValueColon(line)));
-    return head.find("QUOTED-PRINTABLE") != std::string::npos;
+    constexpr std::string_view kWord = "QUOTED-PRINTABLE";
+    const std::string_view head = line.substr(0, ValueColon(line));
+    for (std::size_t at = 0; at + kWord.size() <= head.size(); ++at) {
+        if ((head[at] == 'Q' || head[at] == 'q') && SameWord(head.substr(at, kWord.size()), kWord))
+            return true;
+    }
+    return false;
 }
 
-// Parts between unquoted `separator`s.
-std::vector<std::string_view> SplitOutsideQuotes(std::string_view text, char separator) {
-    std::vector<std::string_view> parts;
+// Calls `onPart` for each part between unquoted `separator`s.
+template <typename OnPart>
+void ForEachOutsideQuotes(std::string_view text, char separator, OnPart onPart) {
     bool quoted = false;
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '"')
             quoted = !quoted;
         else if (text[i] == separator && !quoted) {
-            parts.push_back(text.substr(start, i - start));
+            onPart(text.substr(start, i - start));
             start = i + 1;
         }
     }
-    parts.push_back(text.substr(start));
-    return parts;
+    onPart(text.substr(start));
 }
 
 std::string_view Unquoted(std::string_view value) {
@@ -128,39 +133,47 @@ std::string CaretDecoded(std::string_view value) {
 }
 
 void AddTypes(Property& property, std::string_view list) {
-    for (const std::string_view type : SplitOutsideQuotes(Unquoted(list), ','))
+    ForEachOutsideQuotes(Unquoted(list), ',', [&](std::string_view type) {
         property.types.push_back(Lower(TrimBlanks(Unquoted(type))));
+    });
 }
 
-// One unfolded content line as a property; nothing for a line that is not one, or for binary
-// data.
-std::optional<Property> ParseContentLine(std::string_view line) {
+// One unfolded content line as a property, into `property`; false for a line that is not one,
+// or for binary data.
+bool ParseContentLine(std::string_view line, Property& property) {
     const std::size_t colon = ValueColon(line);
     if (colon == std::string_view::npos)
-        return std::nullopt;
-    const auto head = SplitOutsideQuotes(line.substr(0, colon), ';');
-    Property property;
-    std::string_view name = TrimBlanks(head.front());
+        return false;
+    const std::string_view head = line.substr(0, colon);
+    std::string_view name = TrimBlanks(head.substr(0, std::min(head.find(';'), head.size())));
     if (const auto dot = name.rfind('.'); dot != std::string_view::npos)
         name.remove_prefix(dot + 1);
     if (name.empty())
-        return std::nullopt;
+        return false;
     property.name = Upper(name);
+    property.types.clear();
+    property.label.clear();
 
     bool quotedPrintable = false;
-    std::string charset;
-    for (std::size_t i = 1; i < head.size(); ++i) {
-        const std::string_view parameter = TrimBlanks(head[i]);
+    bool binary = false;
+    std::string_view charset;
+    bool first = true;
+    ForEachOutsideQuotes(head, ';', [&](std::string_view part) {
+        if (first) { // the name
+            first = false;
+            return;
+        }
+        const std::string_view parameter = TrimBlanks(part);
         const auto equals = parameter.find('=');
         if (equals == std::string_view::npos) { // 2.1: a bare type or encoding
             if (SameWord(parameter, "QUOTED-PRINTABLE"))
                 quotedPrintable = true;
             else if (SameWord(parameter, "BASE64"))
-                return std::nullopt;
+                binary = true;
             else if (!parameter.empty() && !SameWord(parameter, "8BIT") &&
                      !SameWord(parameter, "7BIT"))
                 property.types.push_back(Lower(parameter));
-            continue;
+            return;
         }
         const std::string_view key = TrimBlanks(parameter.substr(0, equals));
         const std::string_view value = parameter.substr(equals + 1);
@@ -171,20 +184,22 @@ std::optional<Property> ParseContentLine(std::string_view line) {
             if (SameWord(encoding, "QUOTED-PRINTABLE"))
                 quotedPrintable = true;
             else if (SameWord(encoding, "BASE64") || SameWord(encoding, "B"))
-                return std::nullopt;
+                binary = true;
         } else if (SameWord(key, "CHARSET")) {
             charset = Unquoted(value);
         } else if (SameWord(key, "LABEL")) {
             property.label = CaretDecoded(DecodeCharset(Unquoted(value), ""));
         }
-    }
+    });
+    if (binary)
+        return false;
 
-    std::string_view value = line.substr(colon + 1);
+    const std::string_view value = line.substr(colon + 1);
     if (quotedPrintable)
-        property.value = DecodeCharset(DecodeQuotedPrintable(value), charset);
+        DecodeCharset(DecodeQuotedPrintable(value), charset, property.value);
     else
-        property.value = DecodeCharset(value, charset);
-    return property;
+        DecodeCharset(value, charset, property.value);
+    return true;
 }
 
 std::string_view VersionOf(const std::vector<std::string_view>& lines, std::size_t begin,
@@ -197,8 +212,13 @@ std::string_view VersionOf(const std::vector<std::string_view>& lines, std::size
     return {};
 }
 
-Card ReadCard(const std::vector<std::string_view>& lines, std::size_t begin, std::size_t end) {
-    Card card;
+// Reads the card between the lines `begin` and `end` into `card`, whose storage is reused from
+// one card to the next.
+void ReadCard(const std::vector<std::string_view>& lines, std::size_t begin, std::size_t end,
+              Card& card, std::vector<Property>& spare) {
+    for (Property& property : card.properties)
+        spare.push_back(std::move(property));
+    card.properties.clear();
     card.line = begin + 1;
     const bool version21 = VersionOf(lines, begin, end) == "2.1";
     card.escapes = version21 ? Escapes::Version21 : Escapes::Modern;
@@ -228,15 +248,18 @@ Card ReadCard(const std::vector<std::string_view>& lines, std::size_t begin, std
                 break;
             }
         }
-        if (auto property = ParseContentLine(logical))
-            card.properties.push_back(std::move(*property));
+        if (spare.empty())
+            spare.emplace_back();
+        if (ParseContentLine(logical, spare.back())) {
+            card.properties.push_back(std::move(spare.back()));
+            spare.pop_back();
+        }
     }
-    return card;
 }
 
 } // namespace
 
-std::vector<Card> ReadCards(std::string_view fileBytes) {
+void ForEachCard(std::string_view fileBytes, const std::function<void(const Card&)>& onCard) {
     std::string converted;
     if (fileBytes.size() >= 2 && ((static_cast<unsigned char>(fileBytes[0]) == 0xFF &&
                                    static_cast<unsigned char>(fileBytes[1]) == 0xFE) ||
@@ -249,7 +272,8 @@ std::vector<Card> ReadCards(std::string_view fileBytes) {
     }
 
     const std::vector<std::string_view> lines = PhysicalLines(fileBytes);
-    std::vector<Card> cards;
+    Card card;
+    std::vector<Property> spare;
     std::size_t i = 0;
     while (i < lines.size()) {
         if (IsBlank(lines[i])) {
@@ -261,9 +285,15 @@ std::vector<Card> ReadCards(std::string_view fileBytes) {
         const auto end = EndOfCard(lines, i);
         if (!end)
             throw FormatError(i + 1, std::string(kEndMissing));
-        cards.push_back(ReadCard(lines, i, *end));
+        ReadCard(lines, i, *end, card, spare);
+        onCard(card);
         i = *end + 1;
     }
+}
+
+std::vector<Card> ReadCards(std::string_view fileBytes) {
+    std::vector<Card> cards;
+    ForEachCard(fileBytes, [&](const Card& card) { cards.push_back(card); });
     return cards;
 }
 

@@ -6,6 +6,7 @@
 #include "vcard_text.h"
 
 #include <cstddef>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -41,6 +42,9 @@ private:
 // card, or a card without its END:VCARD, is a FormatError. Lines inside a card that are not
 // properties, properties of binary data and cards nested in a card (2.1's AGENT) are skipped.
 std::vector<Card> ReadCards(std::string_view fileBytes);
+// The same, one card at a time: `onCard` sees each card as soon as it is read, so that a large
+// file is never held as cards all at once. A FormatError may come after some cards were seen.
+void ForEachCard(std::string_view fileBytes, const std::function<void(const Card&)>& onCard);
 
 inline constexpr std::string_view kBeginExpected = "BEGIN:VCARD attendu";
 inline constexpr std::string_view kEndMissing = "fiche sans END:VCARD";

@@ -236,6 +236,10 @@ std::string DecodeQuotedPrintable(std::string_view text) {
 bool IsValidUtf8(std::string_view bytes) {
     std::size_t pos = 0;
     while (pos < bytes.size()) {
+        if (static_cast<unsigned char>(bytes[pos]) < 0x80) { // most text is ASCII
+            ++pos;
+            continue;
+        }
         if (!NextUtf8(bytes, pos))
             return false;
     }
@@ -243,14 +247,32 @@ bool IsValidUtf8(std::string_view bytes) {
 }
 
 std::string DecodeCharset(std::string_view bytes, std::string_view charset) {
-    const std::string name = Lower(TrimBlanks(charset));
-    if (name == "iso-8859-1" || name == "latin1" || name == "iso8859-1" || name == "l1")
-        return SingleByteToUtf8(bytes, [](unsigned char b) { return char32_t(b); });
-    if (name == "iso-8859-15" || name == "latin9" || name == "iso8859-15")
-        return SingleByteToUtf8(bytes, Latin9ToUnicode);
-    if (name == "windows-1252" || name == "cp1252" || name == "x-cp1252" || !IsValidUtf8(bytes))
-        return Cp1252ToUtf8(bytes);
-    return std::string(bytes); // UTF-8, US-ASCII, or undeclared text that is valid UTF-8
+    std::string out;
+    DecodeCharset(bytes, charset, out);
+    return out;
+}
+
+void DecodeCharset(std::string_view bytes, std::string_view charset, std::string& out) {
+    if (!charset.empty()) {
+        const std::string name = Lower(TrimBlanks(charset));
+        if (name == "iso-8859-1" || name == "latin1" || name == "iso8859-1" || name == "l1") {
+            out = SingleByteToUtf8(bytes, [](unsigned char b) { return char32_t(b); });
+            return;
+        }
+        if (name == "iso-8859-15" || name == "latin9" || name == "iso8859-15") {
+            out = SingleByteToUtf8(bytes, Latin9ToUnicode);
+            return;
+        }
+        if (name == "windows-1252" || name == "cp1252" || name == "x-cp1252") {
+            out = Cp1252ToUtf8(bytes);
+            return;
+        }
+    }
+    // UTF-8, US-ASCII, or undeclared text: UTF-8 when it is valid UTF-8.
+    if (IsValidUtf8(bytes))
+        out.assign(bytes);
+    else
+        out = Cp1252ToUtf8(bytes);
 }
 
 std::string Utf16ToUtf8(std::string_view bytes) {
@@ -283,6 +305,10 @@ CodePageText ToCodePage(std::string_view utf8) {
     result.bytes.reserve(utf8.size());
     std::size_t pos = 0;
     while (pos < utf8.size()) {
+        if (static_cast<unsigned char>(utf8[pos]) < 0x80) { // most text is ASCII
+            result.bytes += utf8[pos++];
+            continue;
+        }
         const auto c = NextUtf8(utf8, pos);
         if (!c) {
             ++pos;

@@ -35,6 +35,8 @@ std::string DecodeQuotedPrintable(std::string_view text);
 // valid UTF-8 is taken as it is and anything else as Windows-1252, the code page older programs
 // wrote without saying so.
 std::string DecodeCharset(std::string_view bytes, std::string_view charset);
+// The same into `out`, whose storage is reused.
+void DecodeCharset(std::string_view bytes, std::string_view charset, std::string& out);
 
 bool IsValidUtf8(std::string_view bytes);
 
