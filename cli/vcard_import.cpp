@@ -323,9 +323,11 @@ void FillRecord(const CardContent& content, EntryRecord& record, CardReport& rep
 
 } // namespace
 
-// Finds and makes the entries a path names. Each parent's children are indexed by title the
-// first time a path goes through it; the last child of a title wins, and new children replace
-// it, so that a file written in depth-first order finds each entry's own parent.
+// Finds and makes the entries a path names, matching each title against the last child of that
+// title, so that a file written in depth-first order finds each entry's own parent even among
+// siblings of the same title. That child is nearly always the last child of all (the file goes
+// on below the entry it just named), so that is tried first; otherwise a parent's children are
+// indexed by title, and the index is brought up to date with the children added since.
 class CardImporter::Places {
 public:
     explicit Places(DirectoryTree& tree) : tree_(tree) {}
@@ -333,38 +335,50 @@ public:
     DirectoryNode* Find(const std::vector<std::string>& path) {
         DirectoryNode* parent = nullptr;
         for (const std::string& title : path) {
-            auto& children = ChildrenOf(parent);
-            const auto found = children.find(title);
-            parent = found != children.end() ? found->second
-                                             : Add(parent, title, std::make_unique<EntryRecord>());
+            DirectoryNode* found = LastOfTitle(parent, title);
+            parent = found ? found : Add(parent, title, std::make_unique<EntryRecord>());
         }
         return parent;
     }
 
     DirectoryNode* Add(DirectoryNode* parent, std::string_view title,
                        std::unique_ptr<EntryRecord> record) {
-        DirectoryNode* node = tree_.AddChildEntry(parent, title, std::move(record));
-        if (const auto indexed = index_.find(parent); indexed != index_.end())
-            indexed->second.insert_or_assign(node->title(), node);
-        return node;
+        return tree_.AddChildEntry(parent, title, std::move(record));
     }
 
 private:
-    using Children = std::unordered_map<std::string, DirectoryNode*>;
-
-    Children& ChildrenOf(DirectoryNode* parent) {
-        auto [it, added] = index_.try_emplace(parent);
-        if (added) {
-            for (std::size_t i = 0; i < tree_.childCountOf(parent); ++i) {
-                DirectoryNode* child = tree_.childOf(parent, i);
-                it->second.insert_or_assign(child->title(), child);
-            }
+    // A child by its parent and a view of its own title: a node never moves in memory and the
+    // import renames none.
+    struct Key {
+        const DirectoryNode* parent;
+        std::string_view title;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const {
+            return std::hash<std::string_view>{}(key.title) ^
+                   (std::hash<const void*>{}(key.parent) * 0x9E3779B97F4A7C15ull);
         }
-        return it->second;
+    };
+
+    DirectoryNode* LastOfTitle(const DirectoryNode* parent, std::string_view title) {
+        const std::size_t count = tree_.childCountOf(parent);
+        if (count == 0)
+            return nullptr;
+        if (DirectoryNode* last = tree_.childOf(parent, count - 1); last->title() == title)
+            return last;
+        std::size_t& indexed = indexedChildren_[parent];
+        for (; indexed < count; ++indexed) {
+            DirectoryNode* child = tree_.childOf(parent, indexed);
+            byTitle_.insert_or_assign(Key{parent, child->title()}, child);
+        }
+        const auto found = byTitle_.find(Key{parent, title});
+        return found != byTitle_.end() ? found->second : nullptr;
     }
 
     DirectoryTree& tree_;
-    std::unordered_map<const DirectoryNode*, Children> index_;
+    std::unordered_map<Key, DirectoryNode*, KeyHash> byTitle_;
+    std::unordered_map<const DirectoryNode*, std::size_t> indexedChildren_;
 };
 
 CardImporter::CardImporter(DirectoryTree& tree, std::string_view fallbackTitle)

@@ -402,5 +402,21 @@ TEST(ImportCards, PlacesMatchExistingEntriesAndTheFallbackEntryIsShared) {
     EXPECT_EQ(result.changed.size(), 0u);
 }
 
+// Of siblings of the same title, a path names the last one, also when it is not the last child.
+TEST(ImportCards, PathNamesTheLastOfSiblingsOfTheSameTitle) {
+    DirectoryTree tree;
+    tree.AddChildEntry(nullptr, "Amis", std::make_unique<EntryRecord>());
+    DirectoryNode* second = tree.AddChildEntry(nullptr, "Amis", std::make_unique<EntryRecord>());
+    tree.AddChildEntry(nullptr, "Z", std::make_unique<EntryRecord>());
+    ImportCards(ReadCards("BEGIN:VCARD\r\nFN:A\r\nCATEGORIES:Amis\r\nEND:VCARD\r\n"
+                          "BEGIN:VCARD\r\nFN:B\r\nCATEGORIES:Z\r\nEND:VCARD\r\n"
+                          "BEGIN:VCARD\r\nFN:C\r\nCATEGORIES:Amis\r\nEND:VCARD\r\n"),
+                "carnet", tree);
+    ASSERT_EQ(second->childCount(), 2u);
+    EXPECT_EQ(second->child(0)->title(), "A");
+    EXPECT_EQ(second->child(1)->title(), "C");
+    EXPECT_EQ(tree.topLevel(0)->childCount(), 0u);
+}
+
 } // namespace
 } // namespace kalepo::vcard
