@@ -5,6 +5,7 @@
 #include "vcard_mapping.h"
 #include "vcard_text.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <unordered_map>
@@ -110,6 +111,8 @@ struct CardImporter::Content {
     std::array<std::vector<std::string>, kFieldCount> values;
     std::vector<std::string> asTyped; // LABEL properties, paired with the ADRs in order
     std::vector<const Property*> structured;
+    std::string text;    // room for one field's text at a time
+    std::string scratch; // and for a memo whose line ends are mended
 
     void Clear() {
         title.clear();
@@ -214,24 +217,40 @@ void Sort(const Card& card, CardContent& content) {
         content.title = JoinNonEmpty(Components(organisation->value, escapes, ", "), ", ");
 }
 
-// A text in the code page, with what that took noted in `report`.
+// A text in the code page into `out`, with what that took noted in `report`.
+void Converted(std::string_view utf8, std::string_view label, CardReport& report,
+               std::string& out) {
+    if (const std::size_t replaced = ToCodePage(utf8, out); replaced > 0)
+        report.changes.push_back(Noted(Change::Replaced, label, replaced));
+}
+
 std::string Converted(std::string_view utf8, std::string_view label, CardReport& report) {
-    CodePageText converted = ToCodePage(utf8);
-    if (converted.replaced > 0)
-        report.changes.push_back(Noted(Change::Replaced, label, converted.replaced));
-    return std::move(converted.bytes);
+    std::string out;
+    Converted(utf8, label, report, out);
+    return out;
+}
+
+bool IsBlankByte(char c) {
+    return c == ' ' || c == '\t';
+}
+
+bool IsLineBreakOrZero(char c) {
+    return c == '\r' || c == '\n' || c == '\0';
 }
 
 // A title on one line: a line end (CR LF, CR or LF) becomes one space, then the tree's own
 // cleaning drops leading blanks.
 std::string Title(std::string_view utf8, CardReport& report) {
-    const std::string bytes = Converted(utf8, kTitleLabel, report);
+    std::string bytes = Converted(utf8, kTitleLabel, report);
+    if (std::none_of(bytes.begin(), bytes.end(), IsLineBreakOrZero) &&
+        (bytes.empty() || !IsBlankByte(bytes.front())))
+        return bytes; // the usual case: nothing to mend
     std::string flattened;
     flattened.reserve(bytes.size());
     bool breaks = false;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const char c = bytes[i];
-        if (c == '\r' || c == '\n' || c == '\0') {
+        if (IsLineBreakOrZero(c)) {
             breaks = true;
             flattened += ' ';
             if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
@@ -242,9 +261,24 @@ std::string Title(std::string_view utf8, CardReport& report) {
     }
     if (breaks)
         report.changes.push_back(Noted(Change::LineBreaks, kTitleLabel));
-    if (!flattened.empty() && (flattened.front() == ' ' || flattened.front() == '\t'))
+    if (!flattened.empty() && IsBlankByte(flattened.front()))
         report.changes.push_back(Noted(Change::LeadingBlanks, kTitleLabel));
     return CleanTitle(flattened);
+}
+
+// A memo's text with every line end CR LF; most texts already are, and are taken as they stand.
+std::string_view MemoText(std::string_view text, std::string& scratch) {
+    bool lone = false;
+    for (std::size_t i = 0; i < text.size() && !lone; ++i) {
+        if (text[i] == '\r')
+            lone = i + 1 == text.size() || text[i + 1] != '\n';
+        else if (text[i] == '\n')
+            lone = i == 0 || text[i - 1] != '\r';
+    }
+    if (!lone)
+        return text;
+    scratch = NormalizeLineEnds(text);
+    return scratch;
 }
 
 // The titles of the entries a card goes under; `replaced` counts the characters that became "?".
@@ -276,13 +310,14 @@ std::vector<std::string> PlacePath(const CardContent& content, std::string_view 
 
 // Fills the record from the card's values: the first of each kind into its field, the others
 // into the notes after the card's own notes, each on a line of its own behind its label.
-void FillRecord(const CardContent& content, EntryRecord& record, CardReport& report) {
+void FillRecord(const CardContent& content, EntryRecord& record, CardReport& report,
+                std::string& text, std::string& scratch) {
     const FieldMapping& notesRow = NotesRow();
     std::vector<std::string> extras;
     std::string extraLabels;
-    auto addExtra = [&](std::string_view label, std::string_view text) {
+    auto addExtra = [&](std::string_view label, std::string_view value) {
         extras.push_back(CodePageLabel(label) + std::string(kLabelSeparator) +
-                         Converted(text, label, report));
+                         Converted(value, label, report));
         if (extraLabels.find(label) == std::string::npos) {
             if (!extraLabels.empty())
                 extraLabels += ", ";
@@ -294,17 +329,17 @@ void FillRecord(const CardContent& content, EntryRecord& record, CardReport& rep
     for (const FieldMapping& row : kFieldMappings) {
         const auto& values = content.values[RowIndex(row)];
         for (std::size_t i = 1; i < values.size(); ++i)
-            addExtra(row.label, IsMemo(row) ? NormalizeLineEnds(values[i]) : values[i]);
+            addExtra(row.label, IsMemo(row) ? MemoText(values[i], scratch) : values[i]);
     }
     for (const std::string& place : content.otherPlaces)
         addExtra(kPlaceLabel, place);
 
     for (const FieldMapping& row : kFieldMappings) {
         const auto& values = content.values[RowIndex(row)];
-        std::string text;
+        text.clear();
         if (!values.empty()) {
-            text = Converted(IsMemo(row) ? NormalizeLineEnds(values.front()) : values.front(),
-                             row.label, report);
+            Converted(IsMemo(row) ? MemoText(values.front(), scratch) : values.front(), row.label,
+                      report, text);
         }
         if (&row == &notesRow && !extras.empty()) {
             report.changes.push_back(
@@ -410,7 +445,7 @@ void CardImporter::Add(const Card& card) {
     report.title = Title(content.title, report);
     DirectoryNode* parent = ParentOf(content, report);
     auto record = std::make_unique<EntryRecord>();
-    FillRecord(content, *record, report);
+    FillRecord(content, *record, report, content.text, content.scratch);
     places_->Add(parent, report.title, std::move(record));
     ++result_.added;
     if (!report.changes.empty())

@@ -1,28 +1,39 @@
 #include "vcard_reader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace kalepo::vcard {
 
 namespace {
 
-// The file cut into lines at CR LF, CR alone or LF alone.
+// The file cut into lines at CR LF, CR alone or LF alone. The line ends are found with memchr:
+// this is the one pass over every byte of the file.
 std::vector<std::string_view> PhysicalLines(std::string_view text) {
     std::vector<std::string_view> lines;
     lines.reserve(text.size() / 24 + 1);
+    const char* data = text.data();
     std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(text.substr(start, i - start));
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-            start = i + 1;
+    while (start < text.size()) {
+        const void* lf = std::memchr(data + start, '\n', text.size() - start);
+        const std::size_t end = lf ? static_cast<const char*>(lf) - data : text.size();
+        const std::size_t lineEnd = lf && end > start && data[end - 1] == '\r' ? end - 1 : end;
+        // A CR alone inside ends a line too.
+        std::size_t from = start;
+        while (const void* cr = std::memchr(data + from, '\r', lineEnd - from)) {
+            const std::size_t at = static_cast<const char*>(cr) - data;
+            lines.push_back(text.substr(from, at - from));
+            from = at + 1;
         }
+        if (!lf) {
+            if (from < text.size())
+                lines.push_back(text.substr(from));
+            break;
+        }
+        lines.push_back(text.substr(from, lineEnd - from));
+        start = end + 1;
     }
-    if (start < text.size())
-        lines.push_back(text.substr(start));
     return lines;
 }
 
@@ -38,8 +49,12 @@ bool StartsFolded(std::string_view line) {
     return !line.empty() && (line.front() == ' ' || line.front() == '\t');
 }
 
-// "BEGIN:VCARD" or "END:VCARD", in any case, blanks around allowed.
+// "BEGIN:VCARD" or "END:VCARD", in any case, blanks around allowed. Asked of every line, so
+// the first letter is looked at before anything else.
 bool IsMarker(std::string_view line, std::string_view marker) {
+    if (line.empty() || (line.front() != marker.front() && line.front() != marker.front() + 32 &&
+                         line.front() != ' ' && line.front() != '\t'))
+        return false;
     return SameWord(TrimBlanks(line), marker);
 }
 bool IsBegin(std::string_view line) {
@@ -215,10 +230,8 @@ std::string_view VersionOf(const std::vector<std::string_view>& lines, std::size
 // Reads the card between the lines `begin` and `end` into `card`, whose storage is reused from
 // one card to the next.
 void ReadCard(const std::vector<std::string_view>& lines, std::size_t begin, std::size_t end,
-              Card& card, std::vector<Property>& spare) {
-    for (Property& property : card.properties)
-        spare.push_back(std::move(property));
-    card.properties.clear();
+              Card& card) {
+    std::size_t used = 0; // the properties before it hold this card's; the others are reused
     card.line = begin + 1;
     const bool version21 = VersionOf(lines, begin, end) == "2.1";
     card.escapes = version21 ? Escapes::Version21 : Escapes::Modern;
@@ -233,9 +246,14 @@ void ReadCard(const std::vector<std::string_view>& lines, std::size_t begin, std
             k = EndOfCard(lines, k - 1).value_or(end) + 1;
             continue;
         }
-        logical.assign(first);
         const bool quotedPrintable = SaysQuotedPrintable(first);
-        while (k < end) {
+        const bool softBreak = quotedPrintable && first.back() == '=';
+        std::string_view whole = first; // most lines are whole as they stand
+        if (softBreak || (k < end && StartsFolded(lines[k]))) {
+            logical.assign(first);
+            whole = {};
+        }
+        while (whole.empty() && k < end) {
             if (quotedPrintable && !logical.empty() && logical.back() == '=') {
                 // A soft line break: the value goes on in the next line as it stands.
                 logical.pop_back();
@@ -248,13 +266,14 @@ void ReadCard(const std::vector<std::string_view>& lines, std::size_t begin, std
                 break;
             }
         }
-        if (spare.empty())
-            spare.emplace_back();
-        if (ParseContentLine(logical, spare.back())) {
-            card.properties.push_back(std::move(spare.back()));
-            spare.pop_back();
-        }
+        if (whole.empty())
+            whole = logical;
+        if (used == card.properties.size())
+            card.properties.emplace_back();
+        if (ParseContentLine(whole, card.properties[used]))
+            ++used;
     }
+    card.properties.resize(used);
 }
 
 } // namespace
@@ -273,7 +292,6 @@ void ForEachCard(std::string_view fileBytes, const std::function<void(const Card
 
     const std::vector<std::string_view> lines = PhysicalLines(fileBytes);
     Card card;
-    std::vector<Property> spare;
     std::size_t i = 0;
     while (i < lines.size()) {
         if (IsBlank(lines[i])) {
@@ -285,7 +303,7 @@ void ForEachCard(std::string_view fileBytes, const std::function<void(const Card
         const auto end = EndOfCard(lines, i);
         if (!end)
             throw FormatError(i + 1, std::string(kEndMissing));
-        ReadCard(lines, i, *end, card, spare);
+        ReadCard(lines, i, *end, card);
         onCard(card);
         i = *end + 1;
     }

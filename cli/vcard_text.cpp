@@ -302,11 +302,18 @@ std::string Utf16ToUtf8(std::string_view bytes) {
 
 CodePageText ToCodePage(std::string_view utf8) {
     CodePageText result;
-    result.bytes.reserve(utf8.size());
+    result.replaced = ToCodePage(utf8, result.bytes);
+    return result;
+}
+
+std::size_t ToCodePage(std::string_view utf8, std::string& out) {
+    out.clear();
+    out.reserve(utf8.size());
+    std::size_t replaced = 0;
     std::size_t pos = 0;
     while (pos < utf8.size()) {
         if (static_cast<unsigned char>(utf8[pos]) < 0x80) { // most text is ASCII
-            result.bytes += utf8[pos++];
+            out += utf8[pos++];
             continue;
         }
         const auto c = NextUtf8(utf8, pos);
@@ -314,18 +321,18 @@ CodePageText ToCodePage(std::string_view utf8) {
             ++pos;
             while (pos < utf8.size() && IsContinuationByte(utf8[pos]))
                 ++pos;
-            result.bytes += '?';
-            ++result.replaced;
+            out += '?';
+            ++replaced;
             continue;
         }
         if (const auto byte = UnicodeToCp1252(*c)) {
-            result.bytes += static_cast<char>(*byte);
+            out += static_cast<char>(*byte);
         } else {
-            result.bytes += '?';
-            ++result.replaced;
+            out += '?';
+            ++replaced;
         }
     }
-    return result;
+    return replaced;
 }
 
 bool SameWord(std::string_view a, std::string_view b) {
@@ -350,14 +357,6 @@ std::string Upper(std::string_view text) {
     for (char& c : out)
         c = UpperAscii(c);
     return out;
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
 }
 
 } // namespace kalepo::vcard

@@ -49,6 +49,8 @@ struct CodePageText {
     std::size_t replaced = 0;
 };
 CodePageText ToCodePage(std::string_view utf8);
+// The same into `out`, whose storage is reused; returns how many characters became "?".
+std::size_t ToCodePage(std::string_view utf8, std::string& out);
 
 // Appends a code point as UTF-8.
 void AppendUtf8(std::string& out, char32_t c);
@@ -58,6 +60,12 @@ bool SameWord(std::string_view a, std::string_view b);
 std::string Lower(std::string_view text);
 std::string Upper(std::string_view text);
 // Without leading and trailing spaces and TABs.
-std::string_view TrimBlanks(std::string_view text);
+inline std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
 
 } // namespace kalepo::vcard
