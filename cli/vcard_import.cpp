@@ -98,31 +98,55 @@ std::string CodePageLabel(std::string_view utf8Label) {
     return Utf8ToCp1252(utf8Label).value_or(std::string(utf8Label));
 }
 
+// A list of texts that keeps its strings' storage when it is cleared, so that card after card
+// reuses it.
+class TextList {
+public:
+    std::string& Add() {
+        if (count_ == items_.size())
+            items_.emplace_back();
+        items_[count_].clear();
+        return items_[count_++];
+    }
+    void DropLast() { --count_; }
+    void Clear() { count_ = 0; }
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    const std::string& operator[](std::size_t i) const { return items_[i]; }
+    const std::string& front() const { return items_.front(); }
+    auto begin() const { return items_.begin(); }
+    auto end() const { return items_.begin() + static_cast<std::ptrdiff_t>(count_); }
+
+private:
+    std::vector<std::string> items_;
+    std::size_t count_ = 0;
+};
+
 } // namespace
 
-// What a card says, sorted by where it goes. Kept from one card to the next so that its lists
+// What a card says, sorted by where it goes. Kept from one card to the next so that its texts
 // keep their storage.
 struct CardImporter::Content {
     std::string title;
-    std::vector<std::string> otherNames;
+    TextList otherNames;
     bool hasPlace = false;
     std::string place;
-    std::vector<std::string> otherPlaces;
-    std::array<std::vector<std::string>, kFieldCount> values;
-    std::vector<std::string> asTyped; // LABEL properties, paired with the ADRs in order
+    TextList otherPlaces;
+    std::array<TextList, kFieldCount> values;
+    TextList asTyped; // LABEL properties, paired with the ADRs in order
     std::vector<const Property*> structured;
     std::string text;    // room for one field's text at a time
     std::string scratch; // and for a memo whose line ends are mended
 
     void Clear() {
         title.clear();
-        otherNames.clear();
+        otherNames.Clear();
         hasPlace = false;
         place.clear();
-        otherPlaces.clear();
+        otherPlaces.Clear();
         for (auto& list : values)
-            list.clear();
-        asTyped.clear();
+            list.Clear();
+        asTyped.Clear();
         structured.clear();
     }
 };
@@ -130,6 +154,14 @@ struct CardImporter::Content {
 namespace {
 
 using CardContent = CardImporter::Content;
+
+// Drops the text's leading and trailing blanks in place.
+void Trim(std::string& text) {
+    const std::string_view trimmed = TrimBlanks(text);
+    const std::size_t lead = static_cast<std::size_t>(trimmed.data() - text.data());
+    text.erase(lead + trimmed.size());
+    text.erase(0, lead);
+}
 
 void Sort(const Card& card, CardContent& content) {
     content.Clear();
@@ -141,15 +173,14 @@ void Sort(const Card& card, CardContent& content) {
     for (const Property& property : card.properties) {
         const std::string_view name = property.name;
         if (name == kNamedProperty) {
-            std::string text = Unescape(property.value, escapes);
-            if (TrimBlanks(text).empty())
-                continue;
-            if (!named) {
+            std::string& text = named ? content.otherNames.Add() : content.title;
+            Unescape(property.value, escapes, text);
+            if (!TrimBlanks(text).empty())
                 named = true;
-                content.title = std::move(text);
-            } else {
-                content.otherNames.push_back(std::move(text));
-            }
+            else if (named)
+                content.otherNames.DropLast();
+            else
+                text.clear();
         } else if (name == kNameProperty) {
             if (!nameParts)
                 nameParts = &property;
@@ -157,31 +188,37 @@ void Sort(const Card& card, CardContent& content) {
             if (!organisation)
                 organisation = &property;
         } else if (name == kPlaceProperty) {
-            for (const std::string_view item : SplitUnescaped(property.value, ',')) {
-                std::string text = Unescape(item, escapes);
+            ForEachUnescapedPart(property.value, ',', [&](std::string_view item) {
                 if (!content.hasPlace) {
                     content.hasPlace = true;
-                    content.place = std::move(text);
-                } else if (!TrimBlanks(text).empty()) {
-                    content.otherPlaces.emplace_back(TrimBlanks(text));
+                    Unescape(item, escapes, content.place);
+                    return;
                 }
-            }
+                std::string& text = content.otherPlaces.Add();
+                Unescape(item, escapes, text);
+                Trim(text);
+                if (text.empty())
+                    content.otherPlaces.DropLast();
+            });
         } else if (const FieldMapping* row = FieldForProperty(name, property.types)) {
             if (row->components > 1) {
                 content.structured.push_back(&property);
                 continue;
             }
-            std::string text = Unescape(property.value, escapes);
+            TextList& values = content.values[RowIndex(*row)];
+            std::string& text = values.Add();
+            Unescape(property.value, escapes, text);
             if (name == "TEL")
                 text.erase(0, text.size() - WithoutTelScheme(text).size());
-            if (!text.empty())
-                content.values[RowIndex(*row)].push_back(std::move(text));
+            if (text.empty())
+                values.DropLast();
         } else {
             for (const FieldMapping& row : kFieldMappings) {
                 if (!row.asTyped.empty() && name == row.asTyped) {
-                    std::string text = Unescape(property.value, escapes);
-                    if (!text.empty())
-                        content.asTyped.push_back(std::move(text));
+                    std::string& text = content.asTyped.Add();
+                    Unescape(property.value, escapes, text);
+                    if (text.empty())
+                        content.asTyped.DropLast();
                 }
             }
         }
@@ -208,7 +245,7 @@ void Sort(const Card& card, CardContent& content) {
             text = asTyped[i];
         }
         if (!text.empty())
-            content.values[RowIndex(*row)].push_back(std::move(text));
+            content.values[RowIndex(*row)].Add() = std::move(text);
     }
 
     if (!named && nameParts)

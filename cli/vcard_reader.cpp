@@ -8,34 +8,39 @@ namespace kalepo::vcard {
 
 namespace {
 
-// The file cut into lines at CR LF, CR alone or LF alone. The line ends are found with memchr:
-// this is the one pass over every byte of the file.
-std::vector<std::string_view> PhysicalLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    lines.reserve(text.size() / 24 + 1);
-    const char* data = text.data();
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const void* lf = std::memchr(data + start, '\n', text.size() - start);
-        const std::size_t end = lf ? static_cast<const char*>(lf) - data : text.size();
-        const std::size_t lineEnd = lf && end > start && data[end - 1] == '\r' ? end - 1 : end;
-        // A CR alone inside ends a line too.
-        std::size_t from = start;
-        while (const void* cr = std::memchr(data + from, '\r', lineEnd - from)) {
+// The file's lines one after another, cut at CR LF, CR alone or LF alone. Line ends are found
+// with memchr: this is the one pass over every byte of the file.
+class LineReader {
+public:
+    explicit LineReader(std::string_view text) : text_(text) {}
+
+    bool Next(std::string_view& line) {
+        if (pos_ >= text_.size())
+            return false;
+        const char* data = text_.data();
+        const void* lf = std::memchr(data + pos_, '\n', text_.size() - pos_);
+        const std::size_t end = lf ? static_cast<const char*>(lf) - data : text_.size();
+        // A CR just before the LF belongs to the line end; a CR anywhere else ends a line.
+        const std::size_t lineEnd = lf && end > pos_ && data[end - 1] == '\r' ? end - 1 : end;
+        if (const void* cr = std::memchr(data + pos_, '\r', lineEnd - pos_)) {
             const std::size_t at = static_cast<const char*>(cr) - data;
-            lines.push_back(text.substr(from, at - from));
-            from = at + 1;
+            line = text_.substr(pos_, at - pos_);
+            pos_ = at + 1;
+        } else {
+            line = text_.substr(pos_, lineEnd - pos_);
+            pos_ = lf ? end + 1 : text_.size();
         }
-        if (!lf) {
-            if (from < text.size())
-                lines.push_back(text.substr(from));
-            break;
-        }
-        lines.push_back(text.substr(from, lineEnd - from));
-        start = end + 1;
+        ++number_;
+        return true;
     }
-    return lines;
-}
+    // The line last read, counted from 1.
+    std::size_t number() const { return number_; }
+
+private:
+    std::string_view text_;
+    std::size_t pos_ = 0;
+    std::size_t number_ = 0;
+};
 
 bool IsBlank(std::string_view line) {
     for (const char c : line) {
@@ -290,22 +295,33 @@ void ForEachCard(std::string_view fileBytes, const std::function<void(const Card
         fileBytes.remove_prefix(3);
     }
 
-    const std::vector<std::string_view> lines = PhysicalLines(fileBytes);
+    // Each card's lines are gathered (nested cards included) and read as a whole; the file is
+    // never held as lines all at once.
+    LineReader reader(fileBytes);
+    std::vector<std::string_view> lines;
     Card card;
-    std::size_t i = 0;
-    while (i < lines.size()) {
-        if (IsBlank(lines[i])) {
-            ++i;
+    std::string_view line;
+    while (reader.Next(line)) {
+        if (IsBlank(line))
             continue;
+        if (!IsBegin(line))
+            throw FormatError(reader.number(), std::string(kBeginExpected));
+        const std::size_t first = reader.number();
+        lines.assign(1, line);
+        int depth = 0;
+        bool closed = false;
+        while (!closed && reader.Next(line)) {
+            lines.push_back(line);
+            if (IsBegin(line))
+                ++depth;
+            else if (IsEnd(line))
+                closed = depth-- == 0;
         }
-        if (!IsBegin(lines[i]))
-            throw FormatError(i + 1, std::string(kBeginExpected));
-        const auto end = EndOfCard(lines, i);
-        if (!end)
-            throw FormatError(i + 1, std::string(kEndMissing));
-        ReadCard(lines, i, *end, card);
+        if (!closed)
+            throw FormatError(first, std::string(kEndMissing));
+        ReadCard(lines, 0, lines.size() - 1, card);
+        card.line = first;
         onCard(card);
-        i = *end + 1;
     }
 }
 

@@ -174,21 +174,18 @@ void AppendFolded(std::string& out, std::string_view line) {
 
 std::vector<std::string_view> SplitUnescaped(std::string_view value, char separator) {
     std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] == '\\') {
-            ++i;
-        } else if (value[i] == separator) {
-            parts.push_back(value.substr(start, i - start));
-            start = i + 1;
-        }
-    }
-    parts.push_back(value.substr(start));
+    ForEachUnescapedPart(value, separator, [&](std::string_view part) { parts.push_back(part); });
     return parts;
 }
 
 std::string Unescape(std::string_view value, Escapes escapes) {
     std::string out;
+    Unescape(value, escapes, out);
+    return out;
+}
+
+void Unescape(std::string_view value, Escapes escapes, std::string& out) {
+    out.clear();
     out.reserve(value.size());
     for (std::size_t i = 0; i < value.size(); ++i) {
         const char c = value[i];
@@ -212,7 +209,6 @@ std::string Unescape(std::string_view value, Escapes escapes) {
             ++i;
         }
     }
-    return out;
 }
 
 std::string DecodeQuotedPrintable(std::string_view text) {

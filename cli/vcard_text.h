@@ -25,8 +25,24 @@ enum class Escapes { Version21, Modern };
 // The parts of a value between unescaped separators (";" for structured values, "," for lists),
 // still escaped.
 std::vector<std::string_view> SplitUnescaped(std::string_view value, char separator);
+// The same, part after part.
+template <typename OnPart>
+void ForEachUnescapedPart(std::string_view value, char separator, OnPart onPart) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\') {
+            ++i;
+        } else if (value[i] == separator) {
+            onPart(value.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    onPart(value.substr(start));
+}
 // An escaped value as plain text; line ends come out as CR LF.
 std::string Unescape(std::string_view value, Escapes escapes);
+// The same into `out`, whose storage is reused.
+void Unescape(std::string_view value, Escapes escapes, std::string& out);
 
 // Quoted-printable bytes decoded ("=XX"); a "=" that starts no pair stays as it is.
 std::string DecodeQuotedPrintable(std::string_view text);
