@@ -14,7 +14,7 @@ namespace {
 std::unique_ptr<EntryRecord> Record(std::initializer_list<std::string_view> fields) {
     auto record = std::make_unique<EntryRecord>();
     const auto* text = fields.begin();
-    auto next = [&]() { return text != fields.end() ? *text++ : std::string_view(); };
+    auto next = [&]() { return text != fields.end() ? *text++ : std::string_view(""); };
     record->TelPrive.assign(next());
     record->TelPro.assign(next());
     record->TelFax.assign(next());
