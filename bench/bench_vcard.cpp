@@ -96,15 +96,19 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
+    // A few seconds each, so that one slow run on a busy machine does not decide the ratio.
     benchmark::RegisterBenchmark("load_save", LoadSave)
         ->Arg(kEntries)
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(3.0);
     benchmark::RegisterBenchmark("export_vcard", ExportVCard)
         ->Arg(kEntries)
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(3.0);
     benchmark::RegisterBenchmark("import_vcard", ImportVCard)
         ->Arg(kEntries)
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(3.0);
     benchmark::Initialize(&argc, argv);
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

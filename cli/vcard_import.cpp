@@ -135,8 +135,9 @@ struct CardImporter::Content {
     std::array<TextList, kFieldCount> values;
     TextList asTyped; // LABEL properties, paired with the ADRs in order
     std::vector<const Property*> structured;
-    std::string text;    // room for one field's text at a time
-    std::string scratch; // and for a memo whose line ends are mended
+    std::string titleBytes; // the title in the code page
+    std::string text;       // room for one field's text at a time
+    std::string scratch;    // and for a memo whose line ends are mended
 
     void Clear() {
         title.clear();
@@ -275,13 +276,13 @@ bool IsLineBreakOrZero(char c) {
     return c == '\r' || c == '\n' || c == '\0';
 }
 
-// A title on one line: a line end (CR LF, CR or LF) becomes one space, then the tree's own
-// cleaning drops leading blanks.
-std::string Title(std::string_view utf8, CardReport& report) {
-    std::string bytes = Converted(utf8, kTitleLabel, report);
+// A title on one line, into `bytes`: a line end (CR LF, CR or LF) becomes one space, then the
+// tree's own cleaning drops leading blanks.
+void Title(std::string_view utf8, CardReport& report, std::string& bytes) {
+    Converted(utf8, kTitleLabel, report, bytes);
     if (std::none_of(bytes.begin(), bytes.end(), IsLineBreakOrZero) &&
         (bytes.empty() || !IsBlankByte(bytes.front())))
-        return bytes; // the usual case: nothing to mend
+        return; // the usual case: nothing to mend
     std::string flattened;
     flattened.reserve(bytes.size());
     bool breaks = false;
@@ -300,7 +301,7 @@ std::string Title(std::string_view utf8, CardReport& report) {
         report.changes.push_back(Noted(Change::LineBreaks, kTitleLabel));
     if (!flattened.empty() && IsBlankByte(flattened.front()))
         report.changes.push_back(Noted(Change::LeadingBlanks, kTitleLabel));
-    return CleanTitle(flattened);
+    bytes = CleanTitle(flattened);
 }
 
 // A memo's text with every line end CR LF; most texts already are, and are taken as they stand.
@@ -479,14 +480,17 @@ void CardImporter::Add(const Card& card) {
     Sort(card, content);
     CardReport report;
     report.card = result_.added + 1;
-    report.title = Title(content.title, report);
+    std::string& title = content.titleBytes;
+    Title(content.title, report, title);
     DirectoryNode* parent = ParentOf(content, report);
     auto record = std::make_unique<EntryRecord>();
     FillRecord(content, *record, report, content.text, content.scratch);
-    places_->Add(parent, report.title, std::move(record));
+    places_->Add(parent, title, std::move(record));
     ++result_.added;
-    if (!report.changes.empty())
+    if (!report.changes.empty()) {
+        report.title = title;
         result_.changed.push_back(std::move(report));
+    }
 }
 
 ImportResult ImportCards(const std::vector<Card>& cards, std::string_view fallbackTitle,
