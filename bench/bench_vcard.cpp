@@ -81,12 +81,13 @@ void ImportVCard(benchmark::State& state) {
     }
 }
 
+// Seconds per iteration of each run, by name.
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration)
-                seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+                seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -114,11 +115,11 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     auto& t = reporter.seconds;
-    const double baseline = t["load_save/100000"];
+    const double baseline = t["load_save"];
     std::printf("\nexport-vcard 100000: %.2fx of load + save (goal 3x)\n",
-                t["export_vcard/100000"] / baseline);
+                t["export_vcard"] / baseline);
     std::printf("import-vcard 100000: %.2fx of load + save (goal 3x)\n",
-                t["import_vcard/100000"] / baseline);
+                t["import_vcard"] / baseline);
     fs::remove_all(WorkFolder());
     return 0;
 }
