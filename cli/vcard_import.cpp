@@ -23,10 +23,6 @@ Change Noted(Change::Kind kind, std::string_view label, std::size_t count = 0,
     return {kind, label, count, capacity, std::move(labels)};
 }
 
-bool IsMemo(const FieldMapping& row) {
-    return row.capacity == 255;
-}
-
 std::size_t RowIndex(const FieldMapping& row) {
     return static_cast<std::size_t>(&row - kFieldMappings.data());
 }
@@ -367,7 +363,7 @@ void FillRecord(const CardContent& content, EntryRecord& record, CardReport& rep
     for (const FieldMapping& row : kFieldMappings) {
         const auto& values = content.values[RowIndex(row)];
         for (std::size_t i = 1; i < values.size(); ++i)
-            addExtra(row.label, IsMemo(row) ? MemoText(values[i], scratch) : values[i]);
+            addExtra(row.label, row.multiLine ? MemoText(values[i], scratch) : values[i]);
     }
     for (const std::string& place : content.otherPlaces)
         addExtra(kPlaceLabel, place);
@@ -376,7 +372,7 @@ void FillRecord(const CardContent& content, EntryRecord& record, CardReport& rep
         const auto& values = content.values[RowIndex(row)];
         text.clear();
         if (!values.empty()) {
-            Converted(IsMemo(row) ? MemoText(values.front(), scratch) : values.front(), row.label,
+            Converted(row.multiLine ? MemoText(values.front(), scratch) : values.front(), row.label,
                       report, text);
         }
         if (&row == &notesRow && !extras.empty()) {

@@ -19,11 +19,10 @@ using FieldType = std::remove_cvref_t<decltype(std::declval<EntryRecord&>().*Mem
 template <auto Member>
 constexpr FieldMapping Row(std::string_view label, std::string_view property,
                            std::string_view types, std::string_view importType, int importRank,
-                           std::size_t component = 0, std::size_t components = 1,
-                           std::string_view asTyped = {}) {
-    return {label,        property,    types,
-            importType,   importRank,  component,
-            components,   asTyped,     FieldType<Member>::capacity,
+                           bool multiLine = false, std::size_t component = 0,
+                           std::size_t components = 1, std::string_view asTyped = {}) {
+    return {label,        property,    types,      importType, importRank,
+            multiLine,    component,   components, asTyped,    FieldType<Member>::capacity,
             &Get<Member>, &Set<Member>};
 }
 
@@ -36,8 +35,8 @@ const std::array<FieldMapping, kFieldCount> kFieldMappings = {
     Row<&EntryRecord::TelMobile>("Tel Mobile", "TEL", "cell", "cell", 1),
     Row<&EntryRecord::Mail>("Mail", "EMAIL", "internet", "", 0),
     Row<&EntryRecord::Web>("Web", "URL", "", "", 0),
-    Row<&EntryRecord::Adresse>("Adresse", "ADR", "", "", 0, 2, kAddressComponents, "LABEL"),
-    Row<&EntryRecord::Notes>("Notes", "NOTE", "", "", 0),
+    Row<&EntryRecord::Adresse>("Adresse", "ADR", "", "", 0, true, 2, kAddressComponents, "LABEL"),
+    Row<&EntryRecord::Notes>("Notes", "NOTE", "", "", 0, true),
 };
 
 const FieldMapping* FieldForProperty(std::string_view property,

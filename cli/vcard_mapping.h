@@ -29,6 +29,8 @@ struct FieldMapping {
     // Among rows of the same property whose type a card names, the lowest rank wins: a work fax
     // is a fax, a work mobile a mobile.
     int importRank;
+    // Lines separated by CR LF, as the window's memos hold them.
+    bool multiLine;
     // Structured values: the field is component `component` of `components` (ADR's street).
     std::size_t component;
     std::size_t components;

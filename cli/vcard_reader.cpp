@@ -54,11 +54,11 @@ bool StartsFolded(std::string_view line) {
     return !line.empty() && (line.front() == ' ' || line.front() == '\t');
 }
 
-// "BEGIN:VCARD" or "END:VCARD", in any case, blanks around allowed. Asked of every line, so
-// the first letter is looked at before anything else.
+// "BEGIN:VCARD" or "END:VCARD", in any case, blanks after it allowed. A line that starts with a
+// blank continues a folded value, whatever it says. Asked of every line, so the first letter is
+// looked at before anything else.
 bool IsMarker(std::string_view line, std::string_view marker) {
-    if (line.empty() || (line.front() != marker.front() && line.front() != marker.front() + 32 &&
-                         line.front() != ' ' && line.front() != '\t'))
+    if (line.empty() || (line.front() != marker.front() && line.front() != marker.front() + 32))
         return false;
     return SameWord(TrimBlanks(line), marker);
 }

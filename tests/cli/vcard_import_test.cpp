@@ -31,7 +31,7 @@ struct ImportCase {
     std::vector<std::string> path; // titles of the ancestors, code page
     std::string title;             // code page
     Fields fields;
-    std::string report;            // the card's report line, or empty when it has none
+    std::string report; // the card's report line, or empty when it has none
 };
 
 std::ostream& operator<<(std::ostream& out, const ImportCase& c) {
@@ -289,6 +289,9 @@ INSTANTIATE_TEST_SUITE_P(Rules, ImportOneCard, ::testing::Values(
     ImportCase{"Fold21KeepsTheBlank",
         "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:A\r\nNOTE:Bonjour\r\n tout le monde\r\nEND:VCARD\r\n",
         {"contacts"}, "A", {.Notes = "Bonjour tout le monde"}, ""},
+    ImportCase{"FoldedLineSayingEndIsStillTheValue",
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:A\r\nNOTE:fin de la note :\r\n END:VCARD\r\nEND:VCARD\r\n",
+        {"contacts"}, "A", {.Notes = "fin de la note :END:VCARD"}, ""},
     ImportCase{"Fold30DropsTheBlank",
         "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:A\r\nNOTE:Bonjour tout\r\n  le monde\r\nEND:VCARD\r\n",
         {"contacts"}, "A", {.Notes = "Bonjour tout le monde"}, ""},
