@@ -1,6 +1,8 @@
-// kalepo-cli: check, dump and copy a directory without the window, for scripts and backups.
+// kalepo-cli: check, dump and copy a directory without the window, for scripts and backups, and
+// take its entries out to vCard or bring vCard contacts in.
 
 #include "cli/json_dump.h"
+#include "cli/vcard_commands.h"
 #include "directory/directory_error.h"
 #include "directory/directory_file.h"
 
@@ -20,6 +22,7 @@ int Usage() {
                "  kalepo-cli dump FICHIER.kxt           écrit le répertoire en JSON (UTF-8)\n"
                "  kalepo-cli copy SOURCE.kxt CIBLE.kxt  copie le répertoire sous un autre nom\n",
                stderr);
+    std::fputs(std::string(kalepo::kVCardUsage).c_str(), stderr);
     return kExitUsage;
 }
 
@@ -54,6 +57,8 @@ int Run(std::string_view command, int argc, char** argv) {
         kalepo::SaveDirectory(tree, argv[3]);
         return 0;
     }
+    if (const auto code = kalepo::RunVCardCommand(command, argc, argv))
+        return *code;
     return Usage();
 }
 

@@ -25,7 +25,8 @@ template <std::size_t Capacity> struct ShortString {
     // Keeps the first `Capacity` bytes; the bytes beyond the new length are left as they are.
     void assign(std::string_view s) {
         const std::size_t n = std::min(s.size(), Capacity);
-        std::memcpy(chars, s.data(), n);
+        if (n > 0) // an empty view may carry no pointer at all
+            std::memcpy(chars, s.data(), n);
         length = static_cast<std::uint8_t>(n);
     }
 };

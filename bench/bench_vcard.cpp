@@ -1,0 +1,125 @@
+// kalepo-cli's vCard commands on a directory of 100 000 entries, each beside a load and a save
+// of the same directory in the same run: the least work that reads a directory and writes one.
+// Ends with one line per goal.
+
+#include "cli/vcard_files.h"
+#include "directory/directory_file.h"
+#include "sample_directory.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <unistd.h>
+
+using namespace kalepo;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr long kEntries = 100000;
+
+fs::path WorkFolder() {
+    static const fs::path folder = [] {
+        fs::path p =
+            fs::temp_directory_path() / ("kalepo-bench-vcard-" + std::to_string(::getpid()));
+        fs::create_directories(p);
+        return p;
+    }();
+    return folder;
+}
+
+// The sample directory's pair, and the same directory as a vCard file.
+struct Sample {
+    std::string outline;
+    std::string vcard;
+};
+
+const Sample& TheSample() {
+    static const Sample sample = [] {
+        Sample s;
+        s.outline = (WorkFolder() / "sample.kxt").string();
+        s.vcard = (WorkFolder() / "sample.vcf").string();
+        SaveDirectory(bench::SampleDirectory(kEntries), s.outline);
+        vcard::WriteFileSafely(s.vcard, vcard::ExportDirectory(s.outline));
+        return s;
+    }();
+    return sample;
+}
+
+void RemovePair(const std::string& outline) {
+    fs::remove(outline);
+    fs::remove(RecordFilePath(outline));
+}
+
+// The baseline: the directory loaded and saved again, as "kalepo-cli copy" does.
+void LoadSave(benchmark::State& state) {
+    const Sample& s = TheSample();
+    const std::string target = (WorkFolder() / "copy.kxt").string();
+    for (auto _ : state)
+        SaveDirectory(LoadDirectory(s.outline), target);
+}
+
+void ExportVCard(benchmark::State& state) {
+    const Sample& s = TheSample();
+    const std::string target = (WorkFolder() / "export.vcf").string();
+    for (auto _ : state)
+        vcard::WriteFileSafely(target, vcard::ExportDirectory(s.outline));
+}
+
+// Into a new pair each time, as a first import makes it.
+void ImportVCard(benchmark::State& state) {
+    const Sample& s = TheSample();
+    const std::string target = (WorkFolder() / "import.kxt").string();
+    for (auto _ : state) {
+        state.PauseTiming();
+        RemovePair(target);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(vcard::ImportFile(s.vcard, target));
+    }
+}
+
+// Seconds per iteration of each run, by name.
+class RecordingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration)
+                seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> seconds;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // A few seconds each, so that one slow run on a busy machine does not decide the ratio.
+    benchmark::RegisterBenchmark("load_save", LoadSave)
+        ->Arg(kEntries)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(3.0);
+    benchmark::RegisterBenchmark("export_vcard", ExportVCard)
+        ->Arg(kEntries)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(3.0);
+    benchmark::RegisterBenchmark("import_vcard", ImportVCard)
+        ->Arg(kEntries)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(3.0);
+    benchmark::Initialize(&argc, argv);
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    auto& t = reporter.seconds;
+    const double baseline = t["load_save"];
+    std::printf("\nexport-vcard 100000: %.2fx of load + save (goal 3x)\n",
+                t["export_vcard"] / baseline);
+    std::printf("import-vcard 100000: %.2fx of load + save (goal 3x)\n",
+                t["import_vcard"] / baseline);
+    fs::remove_all(WorkFolder());
+    return 0;
+}

@@ -1,0 +1,48 @@
+#include "vcard_commands.h"
+
+#include "directory/directory_error.h"
+#include "vcard_files.h"
+#include "vcard_report.h"
+
+#include <cstdio>
+#include <string>
+
+namespace kalepo {
+
+namespace {
+
+constexpr int kExitFailed = 1;
+
+int ExportVCard(int argc, char** argv) {
+    const std::string text = vcard::ExportDirectory(argv[2]);
+    if (argc == 4)
+        vcard::WriteFileSafely(argv[3], text);
+    else
+        std::fwrite(text.data(), 1, text.size(), stdout);
+    return 0;
+}
+
+int ImportVCard(char** argv) {
+    const vcard::ImportResult result = vcard::ImportFile(argv[2], argv[3]);
+    std::printf("%s\n", vcard::AddedText(result.added).c_str());
+    for (const vcard::CardReport& report : result.changed)
+        std::printf("%s\n", vcard::CardReportText(report).c_str());
+    return 0;
+}
+
+} // namespace
+
+std::optional<int> RunVCardCommand(std::string_view command, int argc, char** argv) {
+    try {
+        if (command == "export-vcard" && (argc == 3 || argc == 4))
+            return ExportVCard(argc, argv);
+        if (command == "import-vcard" && argc == 4)
+            return ImportVCard(argv);
+    } catch (const vcard::VCardError& error) {
+        std::fprintf(stderr, "%s\n", ErrorDisplayText(error.what()).c_str());
+        return kExitFailed;
+    }
+    return std::nullopt;
+}
+
+} // namespace kalepo

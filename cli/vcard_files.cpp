@@ -1,0 +1,95 @@
+#include "vcard_files.h"
+
+#include "directory/directory_error.h"
+#include "directory/directory_file.h"
+#include "directory/file_io.h"
+#include "vcard_export.h"
+#include "vcard_reader.h"
+#include "vcard_text.h"
+
+#include <new>
+
+namespace kalepo::vcard {
+
+std::string ExportDirectory(const std::string& outlinePath) {
+    // Exporting only reads: a directory on read-only media can be exported too.
+    const DirectoryTree tree = LoadDirectory(outlinePath, RecordAccess::ReadOnly);
+    try {
+        return ExportVCards(tree);
+    } catch (const std::bad_alloc&) {
+        throw DirectoryError(std::string(kOutOfMemory));
+    }
+}
+
+void WriteFileSafely(const std::string& pathAsGiven, std::string_view bytes) {
+    const std::string path = fileio::ResolveLinks(pathAsGiven);
+    const fileio::PathState state = fileio::Examine(path);
+    if (state.exists && (state.isFolder || !state.writable))
+        throw DirectoryError(CannotCreateText(pathAsGiven));
+    fileio::File file;
+    std::string temporary;
+    if (!fileio::CreateTemporaryBeside(fileio::FolderOf(path), path, file, temporary))
+        throw DirectoryError(CannotCreateText(pathAsGiven));
+    auto fail = [&](int error) {
+        file.close();
+        fileio::Remove(temporary);
+        throw DirectoryError(RecordFileErrorText(error));
+    };
+    if (const fileio::Result r = fileio::WriteAll(file, bytes.data(), bytes.size()); !r)
+        fail(r.error);
+    if (const fileio::Result r = fileio::Flush(file); !r)
+        fail(r.error);
+    if (const int error = file.close(); error != 0)
+        fail(error);
+    if (!fileio::Replace(temporary, path)) {
+        fileio::Remove(temporary);
+        throw DirectoryError(CannotCreateText(pathAsGiven));
+    }
+    fileio::FlushFolder(fileio::FolderOf(path));
+}
+
+std::string FallbackTitle(std::string_view vcardPath) {
+    std::string_view name = vcardPath;
+    if (const auto slash = name.rfind('/'); slash != std::string_view::npos)
+        name.remove_prefix(slash + 1);
+    if (const auto dot = name.rfind('.'); dot != std::string_view::npos && dot > 0)
+        name = name.substr(0, dot);
+    return ToCodePage(name).bytes;
+}
+
+std::string NotVCardText(std::string_view path, std::size_t line, std::string_view reason) {
+    return "Le fichier " + std::string(path) + " n'est pas un fichier vCard valide (ligne " +
+           std::to_string(line) + " : " + std::string(reason) + ")";
+}
+
+ImportResult ImportFile(const std::string& vcardPath, const std::string& outlinePath) {
+    std::string bytes;
+    {
+        fileio::File file;
+        if (!fileio::OpenExisting(vcardPath, fileio::OpenMode::ReadOnly, file) ||
+            !fileio::ReadAll(file, bytes))
+            throw DirectoryError(CannotOpenText(vcardPath));
+    }
+    try {
+        // The directory first: a damaged one stops the import before the file is read through.
+        const bool pairExists = fileio::Examine(outlinePath).exists ||
+                                fileio::Examine(RecordFilePath(outlinePath)).exists;
+        DirectoryTree tree = pairExists ? LoadDirectory(outlinePath) : DirectoryTree();
+        // Cards go into the tree as they are read; a file found not to be vCard half-way stops
+        // before anything is saved.
+        CardImporter importer(tree, FallbackTitle(vcardPath));
+        try {
+            ForEachCard(bytes, [&](const Card& card) { importer.Add(card); });
+        } catch (const FormatError& error) {
+            throw VCardError(NotVCardText(vcardPath, error.line(), error.what()));
+        }
+        bytes = std::string();
+        if (importer.result().added > 0 || !pairExists)
+            SaveDirectory(tree, outlinePath);
+        return std::move(importer.result());
+    } catch (const std::bad_alloc&) {
+        throw DirectoryError(std::string(kOutOfMemory));
+    }
+}
+
+} // namespace kalepo::vcard

@@ -1,0 +1,37 @@
+#pragma once
+// The two commands' work on files: a directory out to a vCard file, a vCard file into a
+// directory. Failures raise DirectoryError (the directory's own texts) or VCardError.
+
+#include "vcard_import.h"
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace kalepo::vcard {
+
+// A file that is not vCard. The text is the message for the user, in French.
+class VCardError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The vCard text of the directory stored at `outlinePath`.
+std::string ExportDirectory(const std::string& outlinePath);
+
+// Writes the bytes into a new file beside `path`, flushes it and only then puts it in place, so
+// that a failure leaves a former file as it was.
+void WriteFileSafely(const std::string& path, std::string_view bytes);
+
+// Adds the cards of the vCard file to the directory at `outlinePath` and saves it, creating the
+// pair when neither of its files exists. The file is read whole before anything is written, so a
+// file that is not vCard changes nothing. Saved only when something was added or the pair is new.
+ImportResult ImportFile(const std::string& vcardPath, const std::string& outlinePath);
+
+// The title of the entry that takes the cards without CATEGORIES: the file's name without its
+// extension, in the code page.
+std::string FallbackTitle(std::string_view vcardPath);
+
+std::string NotVCardText(std::string_view path, std::size_t line, std::string_view reason);
+
+} // namespace kalepo::vcard

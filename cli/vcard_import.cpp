@@ -1,0 +1,500 @@
+#include "vcard_import.h"
+
+#include "directory/codepage.h"
+#include "directory/entry_fields.h"
+#include "vcard_mapping.h"
+#include "vcard_text.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <unordered_map>
+
+namespace kalepo::vcard {
+
+namespace {
+
+constexpr std::string_view kOtherNameLabel = "Nom";
+constexpr std::string_view kNotesSeparator = "\r\n";
+constexpr std::string_view kLabelSeparator = " : ";
+
+Change Noted(Change::Kind kind, std::string_view label, std::size_t count = 0,
+             std::size_t capacity = 0, std::string labels = {}) {
+    return {kind, label, count, capacity, std::move(labels)};
+}
+
+std::size_t RowIndex(const FieldMapping& row) {
+    return static_cast<std::size_t>(&row - kFieldMappings.data());
+}
+
+const FieldMapping& NotesRow() {
+    for (const FieldMapping& row : kFieldMappings) {
+        if (row.property == "NOTE")
+            return row;
+    }
+    return kFieldMappings.back();
+}
+
+// The parts of a structured value as plain text, lists inside a part joined by `listJoin`.
+std::vector<std::string> Components(std::string_view value, Escapes escapes,
+                                    std::string_view listJoin) {
+    std::vector<std::string> parts;
+    for (const std::string_view part : SplitUnescaped(value, ';')) {
+        std::string joined;
+        for (const std::string_view item : SplitUnescaped(part, ',')) {
+            const std::string text = Unescape(item, escapes);
+            if (text.empty())
+                continue;
+            if (!joined.empty())
+                joined += listJoin;
+            joined += text;
+        }
+        parts.push_back(std::move(joined));
+    }
+    return parts;
+}
+
+std::string JoinNonEmpty(const std::vector<std::string>& parts, std::string_view separator) {
+    std::string out;
+    for (const std::string& part : parts) {
+        if (TrimBlanks(part).empty())
+            continue;
+        if (!out.empty())
+            out += separator;
+        out += part;
+    }
+    return out;
+}
+
+// A name in the order people write it: prefixes, given, additional, family, suffixes.
+std::string NameFromN(std::string_view value, Escapes escapes) {
+    std::vector<std::string> parts = Components(value, escapes, " ");
+    parts.resize(kNameComponents);
+    return JoinNonEmpty({parts[3], parts[1], parts[2], parts[0], parts[4]}, " ");
+}
+
+// An address from its parts, one line each, the postal code before the town.
+std::string AddressFromAdr(std::string_view value, Escapes escapes) {
+    std::vector<std::string> parts;
+    for (const std::string_view part : SplitUnescaped(value, ';'))
+        parts.emplace_back(TrimBlanks(Unescape(part, escapes)));
+    parts.resize(kAddressComponents);
+    const std::string town = JoinNonEmpty({parts[5], parts[3]}, " ");
+    return JoinNonEmpty({parts[0], parts[1], parts[2], town, parts[4], parts[6]}, "\r\n");
+}
+
+// 4.0 may give a number as a "tel:" address.
+std::string_view WithoutTelScheme(std::string_view value) {
+    if (value.size() >= 4 && SameWord(value.substr(0, 4), "tel:"))
+        value.remove_prefix(4);
+    return value;
+}
+
+std::string CodePageLabel(std::string_view utf8Label) {
+    return Utf8ToCp1252(utf8Label).value_or(std::string(utf8Label));
+}
+
+// A list of texts that keeps its strings' storage when it is cleared, so that card after card
+// reuses it.
+class TextList {
+public:
+    std::string& Add() {
+        if (count_ == items_.size())
+            items_.emplace_back();
+        items_[count_].clear();
+        return items_[count_++];
+    }
+    void DropLast() { --count_; }
+    void Clear() { count_ = 0; }
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    const std::string& operator[](std::size_t i) const { return items_[i]; }
+    const std::string& front() const { return items_.front(); }
+    auto begin() const { return items_.begin(); }
+    auto end() const { return items_.begin() + static_cast<std::ptrdiff_t>(count_); }
+
+private:
+    std::vector<std::string> items_;
+    std::size_t count_ = 0;
+};
+
+} // namespace
+
+// What a card says, sorted by where it goes. Kept from one card to the next so that its texts
+// keep their storage.
+struct CardImporter::Content {
+    std::string title;
+    TextList otherNames;
+    bool hasPlace = false;
+    std::string place;
+    TextList otherPlaces;
+    std::array<TextList, kFieldCount> values;
+    TextList asTyped; // LABEL properties, paired with the ADRs in order
+    std::vector<const Property*> structured;
+    std::string titleBytes; // the title in the code page
+    std::string text;       // room for one field's text at a time
+    std::string scratch;    // and for a memo whose line ends are mended
+
+    void Clear() {
+        title.clear();
+        otherNames.Clear();
+        hasPlace = false;
+        place.clear();
+        otherPlaces.Clear();
+        for (auto& list : values)
+            list.Clear();
+        asTyped.Clear();
+        structured.clear();
+    }
+};
+
+namespace {
+
+using CardContent = CardImporter::Content;
+
+// Drops the text's leading and trailing blanks in place.
+void Trim(std::string& text) {
+    const std::string_view trimmed = TrimBlanks(text);
+    const std::size_t lead = static_cast<std::size_t>(trimmed.data() - text.data());
+    text.erase(lead + trimmed.size());
+    text.erase(0, lead);
+}
+
+void Sort(const Card& card, CardContent& content) {
+    content.Clear();
+    bool named = false;
+    // N and ORG name a card only when FN does not, so they are read only then.
+    const Property* nameParts = nullptr;
+    const Property* organisation = nullptr;
+    const Escapes escapes = card.escapes;
+    for (const Property& property : card.properties) {
+        const std::string_view name = property.name;
+        if (name == kNamedProperty) {
+            std::string& text = named ? content.otherNames.Add() : content.title;
+            Unescape(property.value, escapes, text);
+            if (!TrimBlanks(text).empty())
+                named = true;
+            else if (named)
+                content.otherNames.DropLast();
+            else
+                text.clear();
+        } else if (name == kNameProperty) {
+            if (!nameParts)
+                nameParts = &property;
+        } else if (name == kOrganisationProperty) {
+            if (!organisation)
+                organisation = &property;
+        } else if (name == kPlaceProperty) {
+            ForEachUnescapedPart(property.value, ',', [&](std::string_view item) {
+                if (!content.hasPlace) {
+                    content.hasPlace = true;
+                    Unescape(item, escapes, content.place);
+                    return;
+                }
+                std::string& text = content.otherPlaces.Add();
+                Unescape(item, escapes, text);
+                Trim(text);
+                if (text.empty())
+                    content.otherPlaces.DropLast();
+            });
+        } else if (const FieldMapping* row = FieldForProperty(name, property.types)) {
+            if (row->components > 1) {
+                content.structured.push_back(&property);
+                continue;
+            }
+            TextList& values = content.values[RowIndex(*row)];
+            std::string& text = values.Add();
+            Unescape(property.value, escapes, text);
+            if (name == "TEL")
+                text.erase(0, text.size() - WithoutTelScheme(text).size());
+            if (text.empty())
+                values.DropLast();
+        } else {
+            for (const FieldMapping& row : kFieldMappings) {
+                if (!row.asTyped.empty() && name == row.asTyped) {
+                    std::string& text = content.asTyped.Add();
+                    Unescape(property.value, escapes, text);
+                    if (text.empty())
+                        content.asTyped.DropLast();
+                }
+            }
+        }
+    }
+
+    // An address as typed (LABEL, or 4.0's LABEL parameter) wins over the one rebuilt from its
+    // parts; further LABELs are addresses too.
+    const auto& structured = content.structured;
+    const auto& asTyped = content.asTyped;
+    for (std::size_t i = 0; i < std::max(structured.size(), asTyped.size()); ++i) {
+        std::string text;
+        const FieldMapping* row = nullptr;
+        if (i < structured.size()) {
+            const Property& property = *structured[i];
+            row = FieldForProperty(property.name, property.types);
+            text = !property.label.empty() ? property.label
+                   : i < asTyped.size()    ? asTyped[i]
+                                           : AddressFromAdr(property.value, escapes);
+        } else {
+            for (const FieldMapping& r : kFieldMappings) {
+                if (!r.asTyped.empty())
+                    row = &r;
+            }
+            text = asTyped[i];
+        }
+        if (!text.empty())
+            content.values[RowIndex(*row)].Add() = std::move(text);
+    }
+
+    if (!named && nameParts)
+        content.title = NameFromN(nameParts->value, escapes);
+    if (!named && TrimBlanks(content.title).empty() && organisation)
+        content.title = JoinNonEmpty(Components(organisation->value, escapes, ", "), ", ");
+}
+
+// A text in the code page into `out`, with what that took noted in `report`.
+void Converted(std::string_view utf8, std::string_view label, CardReport& report,
+               std::string& out) {
+    if (const std::size_t replaced = ToCodePage(utf8, out); replaced > 0)
+        report.changes.push_back(Noted(Change::Replaced, label, replaced));
+}
+
+std::string Converted(std::string_view utf8, std::string_view label, CardReport& report) {
+    std::string out;
+    Converted(utf8, label, report, out);
+    return out;
+}
+
+bool IsBlankByte(char c) {
+    return c == ' ' || c == '\t';
+}
+
+bool IsLineBreakOrZero(char c) {
+    return c == '\r' || c == '\n' || c == '\0';
+}
+
+// A title on one line, into `bytes`: a line end (CR LF, CR or LF) becomes one space, then the
+// tree's own cleaning drops leading blanks.
+void Title(std::string_view utf8, CardReport& report, std::string& bytes) {
+    Converted(utf8, kTitleLabel, report, bytes);
+    if (std::none_of(bytes.begin(), bytes.end(), IsLineBreakOrZero) &&
+        (bytes.empty() || !IsBlankByte(bytes.front())))
+        return; // the usual case: nothing to mend
+    std::string flattened;
+    flattened.reserve(bytes.size());
+    bool breaks = false;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (IsLineBreakOrZero(c)) {
+            breaks = true;
+            flattened += ' ';
+            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+                ++i;
+        } else {
+            flattened += c;
+        }
+    }
+    if (breaks)
+        report.changes.push_back(Noted(Change::LineBreaks, kTitleLabel));
+    if (!flattened.empty() && IsBlankByte(flattened.front()))
+        report.changes.push_back(Noted(Change::LeadingBlanks, kTitleLabel));
+    bytes = CleanTitle(flattened);
+}
+
+// A memo's text with every line end CR LF; most texts already are, and are taken as they stand.
+std::string_view MemoText(std::string_view text, std::string& scratch) {
+    bool lone = false;
+    for (std::size_t i = 0; i < text.size() && !lone; ++i) {
+        if (text[i] == '\r')
+            lone = i + 1 == text.size() || text[i + 1] != '\n';
+        else if (text[i] == '\n')
+            lone = i == 0 || text[i - 1] != '\r';
+    }
+    if (!lone)
+        return text;
+    scratch = NormalizeLineEnds(text);
+    return scratch;
+}
+
+// The titles of the entries a card goes under; `replaced` counts the characters that became "?".
+std::vector<std::string> PlacePath(const CardContent& content, std::string_view fallbackTitle,
+                                   std::size_t& replaced) {
+    std::vector<std::string> path;
+    if (!content.hasPlace) {
+        path.push_back(CleanTitle(fallbackTitle));
+        return path;
+    }
+    if (content.place.empty())
+        return path; // a top-level entry
+    std::string_view rest = content.place;
+    for (bool more = true; more;) {
+        const std::size_t separator = rest.find(kPathSeparator);
+        more = separator != std::string_view::npos;
+        std::string utf8(rest.substr(0, separator));
+        if (more)
+            rest.remove_prefix(separator + 1);
+        for (std::size_t at = utf8.find(kSlashInTitle); at != std::string::npos;
+             at = utf8.find(kSlashInTitle, at + 1))
+            utf8.replace(at, kSlashInTitle.size(), 1, kPathSeparator);
+        CodePageText title = ToCodePage(utf8);
+        replaced += title.replaced;
+        path.push_back(CleanTitle(title.bytes));
+    }
+    return path;
+}
+
+// Fills the record from the card's values: the first of each kind into its field, the others
+// into the notes after the card's own notes, each on a line of its own behind its label.
+void FillRecord(const CardContent& content, EntryRecord& record, CardReport& report,
+                std::string& text, std::string& scratch) {
+    const FieldMapping& notesRow = NotesRow();
+    std::vector<std::string> extras;
+    std::string extraLabels;
+    auto addExtra = [&](std::string_view label, std::string_view value) {
+        extras.push_back(CodePageLabel(label) + std::string(kLabelSeparator) +
+                         Converted(value, label, report));
+        if (extraLabels.find(label) == std::string::npos) {
+            if (!extraLabels.empty())
+                extraLabels += ", ";
+            extraLabels += label;
+        }
+    };
+    for (const std::string& name : content.otherNames)
+        addExtra(kOtherNameLabel, name);
+    for (const FieldMapping& row : kFieldMappings) {
+        const auto& values = content.values[RowIndex(row)];
+        for (std::size_t i = 1; i < values.size(); ++i)
+            addExtra(row.label, row.multiLine ? MemoText(values[i], scratch) : values[i]);
+    }
+    for (const std::string& place : content.otherPlaces)
+        addExtra(kPlaceLabel, place);
+
+    for (const FieldMapping& row : kFieldMappings) {
+        const auto& values = content.values[RowIndex(row)];
+        text.clear();
+        if (!values.empty()) {
+            Converted(row.multiLine ? MemoText(values.front(), scratch) : values.front(), row.label,
+                      report, text);
+        }
+        if (&row == &notesRow && !extras.empty()) {
+            report.changes.push_back(
+                Noted(Change::ExtrasInNotes, row.label, extras.size(), 0, extraLabels));
+            for (const std::string& extra : extras) {
+                if (!text.empty())
+                    text += kNotesSeparator;
+                text += extra;
+            }
+        }
+        if (text.size() > row.capacity)
+            report.changes.push_back(Noted(Change::Cut, row.label, text.size(), row.capacity));
+        row.set(record, text);
+    }
+}
+
+} // namespace
+
+// Finds and makes the entries a path names, matching each title against the last child of that
+// title, so that a file written in depth-first order finds each entry's own parent even among
+// siblings of the same title. That child is nearly always the last child of all (the file goes
+// on below the entry it just named), so that is tried first; otherwise a parent's children are
+// indexed by title, and the index is brought up to date with the children added since.
+class CardImporter::Places {
+public:
+    explicit Places(DirectoryTree& tree) : tree_(tree) {}
+
+    DirectoryNode* Find(const std::vector<std::string>& path) {
+        DirectoryNode* parent = nullptr;
+        for (const std::string& title : path) {
+            DirectoryNode* found = LastOfTitle(parent, title);
+            parent = found ? found : Add(parent, title, std::make_unique<EntryRecord>());
+        }
+        return parent;
+    }
+
+    DirectoryNode* Add(DirectoryNode* parent, std::string_view title,
+                       std::unique_ptr<EntryRecord> record) {
+        return tree_.AddChildEntry(parent, title, std::move(record));
+    }
+
+private:
+    // A child by its parent and a view of its own title: a node never moves in memory and the
+    // import renames none.
+    struct Key {
+        const DirectoryNode* parent;
+        std::string_view title;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const {
+            return std::hash<std::string_view>{}(key.title) ^
+                   (std::hash<const void*>{}(key.parent) * 0x9E3779B97F4A7C15ull);
+        }
+    };
+
+    DirectoryNode* LastOfTitle(const DirectoryNode* parent, std::string_view title) {
+        const std::size_t count = tree_.childCountOf(parent);
+        if (count == 0)
+            return nullptr;
+        if (DirectoryNode* last = tree_.childOf(parent, count - 1); last->title() == title)
+            return last;
+        std::size_t& indexed = indexedChildren_[parent];
+        for (; indexed < count; ++indexed) {
+            DirectoryNode* child = tree_.childOf(parent, indexed);
+            byTitle_.insert_or_assign(Key{parent, child->title()}, child);
+        }
+        const auto found = byTitle_.find(Key{parent, title});
+        return found != byTitle_.end() ? found->second : nullptr;
+    }
+
+    DirectoryTree& tree_;
+    std::unordered_map<Key, DirectoryNode*, KeyHash> byTitle_;
+    std::unordered_map<const DirectoryNode*, std::size_t> indexedChildren_;
+};
+
+CardImporter::CardImporter(DirectoryTree& tree, std::string_view fallbackTitle)
+    : fallbackTitle_(fallbackTitle), places_(std::make_unique<Places>(tree)),
+      content_(std::make_unique<Content>()) {}
+
+CardImporter::~CardImporter() = default;
+
+DirectoryNode* CardImporter::ParentOf(const Content& content, CardReport& report) {
+    // Cards of one parent follow each other in a file written in tree order: the parent found
+    // for the last card serves the next one with the same place. Adding the last card cannot
+    // have changed what that place names, since the card went under the very entry it names.
+    if (!lastPlace_ || content.hasPlace != lastPlace_->hasPlace ||
+        content.place != lastPlace_->place) {
+        std::size_t replaced = 0;
+        DirectoryNode* parent = places_->Find(PlacePath(content, fallbackTitle_, replaced));
+        lastPlace_ = LastPlace{content.hasPlace, content.place, parent, replaced};
+    }
+    if (lastPlace_->replaced > 0)
+        report.changes.push_back(Noted(Change::Replaced, kPlaceLabel, lastPlace_->replaced));
+    return lastPlace_->parent;
+}
+
+void CardImporter::Add(const Card& card) {
+    Content& content = *content_;
+    Sort(card, content);
+    CardReport report;
+    report.card = result_.added + 1;
+    std::string& title = content.titleBytes;
+    Title(content.title, report, title);
+    DirectoryNode* parent = ParentOf(content, report);
+    auto record = std::make_unique<EntryRecord>();
+    FillRecord(content, *record, report, content.text, content.scratch);
+    places_->Add(parent, title, std::move(record));
+    ++result_.added;
+    if (!report.changes.empty()) {
+        report.title = title;
+        result_.changed.push_back(std::move(report));
+    }
+}
+
+ImportResult ImportCards(const std::vector<Card>& cards, std::string_view fallbackTitle,
+                         DirectoryTree& tree) {
+    CardImporter importer(tree, fallbackTitle);
+    for (const Card& card : cards)
+        importer.Add(card);
+    return std::move(importer.result());
+}
+
+} // namespace kalepo::vcard

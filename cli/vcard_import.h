@@ -1,0 +1,81 @@
+#pragma once
+// Cards read from a vCard file added to a directory: each card becomes a new entry at the place
+// its CATEGORIES names. Nothing that is already in the tree changes.
+
+#include "directory/directory_tree.h"
+#include "vcard_reader.h"
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kalepo::vcard {
+
+// Something a card's text had to undergo to fit its entry.
+struct Change {
+    enum Kind {
+        Cut,           // longer than its field: `count` characters cut to `capacity`
+        Replaced,      // `count` characters the code page cannot hold became "?"
+        LineBreaks,    // a title's line breaks became spaces
+        LeadingBlanks, // a title's leading spaces and TABs were dropped
+        ExtrasInNotes, // further values of one kind went into the notes; `labels` names them
+    };
+    Kind kind;
+    std::string_view label; // the field, as the window labels it
+    std::size_t count = 0;
+    std::size_t capacity = 0;
+    std::string labels;
+};
+
+struct CardReport {
+    std::size_t card = 0; // its place in the file, counted from 1
+    std::string title;    // the entry's title as stored (code page)
+    std::vector<Change> changes;
+};
+
+struct ImportResult {
+    std::size_t added = 0;
+    std::vector<CardReport> changed; // only the cards with changes, in file order
+};
+
+// Adds the cards to the tree. A card without CATEGORIES goes under the top-level entry titled
+// `fallbackTitle` (code page), made if missing. A path is matched title by title, each against
+// the last child of that title, and made where missing: entries written one after another in
+// depth-first order come back in the same places, even among siblings of the same title.
+ImportResult ImportCards(const std::vector<Card>& cards, std::string_view fallbackTitle,
+                         DirectoryTree& tree);
+
+// The same, one card at a time, for cards read one after another (ForEachCard).
+class CardImporter {
+public:
+    CardImporter(DirectoryTree& tree, std::string_view fallbackTitle);
+    ~CardImporter();
+    CardImporter(const CardImporter&) = delete;
+    CardImporter& operator=(const CardImporter&) = delete;
+
+    void Add(const Card& card);
+    ImportResult& result() { return result_; }
+
+    struct Content;
+
+private:
+    class Places;
+    struct LastPlace {
+        bool hasPlace;
+        std::string place;
+        DirectoryNode* parent;
+        std::size_t replaced;
+    };
+    DirectoryNode* ParentOf(const Content& content, CardReport& report);
+
+    std::string fallbackTitle_;
+    std::unique_ptr<Places> places_;
+    std::unique_ptr<Content> content_;
+    std::optional<LastPlace> lastPlace_;
+    ImportResult result_;
+};
+
+} // namespace kalepo::vcard

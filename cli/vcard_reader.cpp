@@ -1,0 +1,334 @@
+#include "vcard_reader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+namespace kalepo::vcard {
+
+namespace {
+
+// The file's lines one after another, cut at CR LF, CR alone or LF alone. Line ends are found
+// with memchr: this is the one pass over every byte of the file.
+class LineReader {
+public:
+    explicit LineReader(std::string_view text) : text_(text) {}
+
+    bool Next(std::string_view& line) {
+        if (pos_ >= text_.size())
+            return false;
+        const char* data = text_.data();
+        const void* lf = std::memchr(data + pos_, '\n', text_.size() - pos_);
+        const std::size_t end = lf ? static_cast<const char*>(lf) - data : text_.size();
+        // A CR just before the LF belongs to the line end; a CR anywhere else ends a line.
+        const std::size_t lineEnd = lf && end > pos_ && data[end - 1] == '\r' ? end - 1 : end;
+        if (const void* cr = std::memchr(data + pos_, '\r', lineEnd - pos_)) {
+            const std::size_t at = static_cast<const char*>(cr) - data;
+            line = text_.substr(pos_, at - pos_);
+            pos_ = at + 1;
+        } else {
+            line = text_.substr(pos_, lineEnd - pos_);
+            pos_ = lf ? end + 1 : text_.size();
+        }
+        ++number_;
+        return true;
+    }
+    // The line last read, counted from 1.
+    std::size_t number() const { return number_; }
+
+private:
+    std::string_view text_;
+    std::size_t pos_ = 0;
+    std::size_t number_ = 0;
+};
+
+bool IsBlank(std::string_view line) {
+    for (const char c : line) {
+        if (static_cast<unsigned char>(c) > ' ')
+            return false;
+    }
+    return true;
+}
+
+bool StartsFolded(std::string_view line) {
+    return !line.empty() && (line.front() == ' ' || line.front() == '\t');
+}
+
+// "BEGIN:VCARD" or "END:VCARD", in any case, blanks after it allowed. A line that starts with a
+// blank continues a folded value, whatever it says. Asked of every line, so the first letter is
+// looked at before anything else.
+bool IsMarker(std::string_view line, std::string_view marker) {
+    if (line.empty() || (line.front() != marker.front() && line.front() != marker.front() + 32))
+        return false;
+    return SameWord(TrimBlanks(line), marker);
+}
+bool IsBegin(std::string_view line) {
+    return IsMarker(line, "BEGIN:VCARD");
+}
+bool IsEnd(std::string_view line) {
+    return IsMarker(line, "END:VCARD");
+}
+
+// The index of the END:VCARD that closes the card begun at `begin`, skipping nested cards.
+std::optional<std::size_t> EndOfCard(const std::vector<std::string_view>& lines,
+                                     std::size_t begin) {
+    int depth = 0;
+    for (std::size_t j = begin + 1; j < lines.size(); ++j) {
+        if (IsBegin(lines[j])) {
+            ++depth;
+        } else if (IsEnd(lines[j])) {
+            if (depth == 0)
+                return j;
+            --depth;
+        }
+    }
+    return std::nullopt;
+}
+
+// The position of the first ":" that is not inside a quoted parameter value.
+std::size_t ValueColon(std::string_view line) {
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '"')
+            quoted = !quoted;
+        else if (line[i] == ':' && !quoted)
+            return i;
+    }
+    return std::string_view::npos;
+}
+
+bool SaysQuotedPrintable(std::string_view line) {
+    constexpr std::string_view kWord = "QUOTED-PRINTABLE";
+    const std::string_view head = line.substr(0, ValueColon(line));
+    for (std::size_t at = 0; at + kWord.size() <= head.size(); ++at) {
+        if ((head[at] == 'Q' || head[at] == 'q') && SameWord(head.substr(at, kWord.size()), kWord))
+            return true;
+    }
+    return false;
+}
+
+// Calls `onPart` for each part between unquoted `separator`s.
+template <typename OnPart>
+void ForEachOutsideQuotes(std::string_view text, char separator, OnPart onPart) {
+    bool quoted = false;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '"')
+            quoted = !quoted;
+        else if (text[i] == separator && !quoted) {
+            onPart(text.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    onPart(text.substr(start));
+}
+
+std::string_view Unquoted(std::string_view value) {
+    value = TrimBlanks(value);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
+// Parameter values of 4.0 escape a line end as ^n, a double quote as ^' and ^ as ^^.
+std::string CaretDecoded(std::string_view value) {
+    std::string out;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '^' && i + 1 < value.size()) {
+            const char next = value[i + 1];
+            if (next == 'n' || next == 'N') {
+                out += "\r\n";
+                ++i;
+                continue;
+            }
+            if (next == '\'' || next == '^') {
+                out += next == '\'' ? '"' : '^';
+                ++i;
+                continue;
+            }
+        }
+        out += value[i];
+    }
+    return out;
+}
+
+void AddTypes(Property& property, std::string_view list) {
+    ForEachOutsideQuotes(Unquoted(list), ',', [&](std::string_view type) {
+        property.types.push_back(Lower(TrimBlanks(Unquoted(type))));
+    });
+}
+
+// One unfolded content line as a property, into `property`; false for a line that is not one,
+// or for binary data.
+bool ParseContentLine(std::string_view line, Property& property) {
+    const std::size_t colon = ValueColon(line);
+    if (colon == std::string_view::npos)
+        return false;
+    const std::string_view head = line.substr(0, colon);
+    std::string_view name = TrimBlanks(head.substr(0, std::min(head.find(';'), head.size())));
+    if (const auto dot = name.rfind('.'); dot != std::string_view::npos)
+        name.remove_prefix(dot + 1);
+    if (name.empty())
+        return false;
+    property.name = Upper(name);
+    property.types.clear();
+    property.label.clear();
+
+    bool quotedPrintable = false;
+    bool binary = false;
+    std::string_view charset;
+    bool first = true;
+    ForEachOutsideQuotes(head, ';', [&](std::string_view part) {
+        if (first) { // the name
+            first = false;
+            return;
+        }
+        const std::string_view parameter = TrimBlanks(part);
+        const auto equals = parameter.find('=');
+        if (equals == std::string_view::npos) { // 2.1: a bare type or encoding
+            if (SameWord(parameter, "QUOTED-PRINTABLE"))
+                quotedPrintable = true;
+            else if (SameWord(parameter, "BASE64"))
+                binary = true;
+            else if (!parameter.empty() && !SameWord(parameter, "8BIT") &&
+                     !SameWord(parameter, "7BIT"))
+                property.types.push_back(Lower(parameter));
+            return;
+        }
+        const std::string_view key = TrimBlanks(parameter.substr(0, equals));
+        const std::string_view value = parameter.substr(equals + 1);
+        if (SameWord(key, "TYPE")) {
+            AddTypes(property, value);
+        } else if (SameWord(key, "ENCODING")) {
+            const std::string_view encoding = Unquoted(value);
+            if (SameWord(encoding, "QUOTED-PRINTABLE"))
+                quotedPrintable = true;
+            else if (SameWord(encoding, "BASE64") || SameWord(encoding, "B"))
+                binary = true;
+        } else if (SameWord(key, "CHARSET")) {
+            charset = Unquoted(value);
+        } else if (SameWord(key, "LABEL")) {
+            property.label = CaretDecoded(DecodeCharset(Unquoted(value), ""));
+        }
+    });
+    if (binary)
+        return false;
+
+    const std::string_view value = line.substr(colon + 1);
+    if (quotedPrintable)
+        DecodeCharset(DecodeQuotedPrintable(value), charset, property.value);
+    else
+        DecodeCharset(value, charset, property.value);
+    return true;
+}
+
+std::string_view VersionOf(const std::vector<std::string_view>& lines, std::size_t begin,
+                           std::size_t end) {
+    for (std::size_t i = begin + 1; i < end; ++i) {
+        const std::string_view line = TrimBlanks(lines[i]);
+        if (line.size() > 8 && SameWord(line.substr(0, 8), "VERSION:"))
+            return TrimBlanks(line.substr(8));
+    }
+    return {};
+}
+
+// Reads the card between the lines `begin` and `end` into `card`, whose storage is reused from
+// one card to the next.
+void ReadCard(const std::vector<std::string_view>& lines, std::size_t begin, std::size_t end,
+              Card& card) {
+    std::size_t used = 0; // the properties before it hold this card's; the others are reused
+    card.line = begin + 1;
+    const bool version21 = VersionOf(lines, begin, end) == "2.1";
+    card.escapes = version21 ? Escapes::Version21 : Escapes::Modern;
+    std::string logical;
+    std::size_t k = begin + 1;
+    while (k < end) {
+        const std::string_view first = lines[k++];
+        if (IsBlank(first) || StartsFolded(first))
+            continue; // a stray continuation (of skipped binary data, say) or a blank line
+        if (IsBegin(first)) {
+            // A card inside the card: its lines belong to it, not to this one.
+            k = EndOfCard(lines, k - 1).value_or(end) + 1;
+            continue;
+        }
+        const bool quotedPrintable = SaysQuotedPrintable(first);
+        const bool softBreak = quotedPrintable && first.back() == '=';
+        std::string_view whole = first; // most lines are whole as they stand
+        if (softBreak || (k < end && StartsFolded(lines[k]))) {
+            logical.assign(first);
+            whole = {};
+        }
+        while (whole.empty() && k < end) {
+            if (quotedPrintable && !logical.empty() && logical.back() == '=') {
+                // A soft line break: the value goes on in the next line as it stands.
+                logical.pop_back();
+                logical += lines[k++];
+            } else if (StartsFolded(lines[k])) {
+                // 2.1 folds where a blank already was and keeps it; 3.0 and 4.0 insert one.
+                logical += version21 ? lines[k] : lines[k].substr(1);
+                ++k;
+            } else {
+                break;
+            }
+        }
+        if (whole.empty())
+            whole = logical;
+        if (used == card.properties.size())
+            card.properties.emplace_back();
+        if (ParseContentLine(whole, card.properties[used]))
+            ++used;
+    }
+    card.properties.resize(used);
+}
+
+} // namespace
+
+void ForEachCard(std::string_view fileBytes, const std::function<void(const Card&)>& onCard) {
+    std::string converted;
+    if (fileBytes.size() >= 2 && ((static_cast<unsigned char>(fileBytes[0]) == 0xFF &&
+                                   static_cast<unsigned char>(fileBytes[1]) == 0xFE) ||
+                                  (static_cast<unsigned char>(fileBytes[0]) == 0xFE &&
+                                   static_cast<unsigned char>(fileBytes[1]) == 0xFF))) {
+        converted = Utf16ToUtf8(fileBytes);
+        fileBytes = converted;
+    } else if (fileBytes.substr(0, 3) == "\xEF\xBB\xBF") {
+        fileBytes.remove_prefix(3);
+    }
+
+    // Each card's lines are gathered (nested cards included) and read as a whole; the file is
+    // never held as lines all at once.
+    LineReader reader(fileBytes);
+    std::vector<std::string_view> lines;
+    Card card;
+    std::string_view line;
+    while (reader.Next(line)) {
+        if (IsBlank(line))
+            continue;
+        if (!IsBegin(line))
+            throw FormatError(reader.number(), std::string(kBeginExpected));
+        const std::size_t first = reader.number();
+        lines.assign(1, line);
+        int depth = 0;
+        bool closed = false;
+        while (!closed && reader.Next(line)) {
+            lines.push_back(line);
+            if (IsBegin(line))
+                ++depth;
+            else if (IsEnd(line))
+                closed = depth-- == 0;
+        }
+        if (!closed)
+            throw FormatError(first, std::string(kEndMissing));
+        ReadCard(lines, 0, lines.size() - 1, card);
+        card.line = first;
+        onCard(card);
+    }
+}
+
+std::vector<Card> ReadCards(std::string_view fileBytes) {
+    std::vector<Card> cards;
+    ForEachCard(fileBytes, [&](const Card& card) { cards.push_back(card); });
+    return cards;
+}
+
+} // namespace kalepo::vcard

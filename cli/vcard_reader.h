@@ -1,0 +1,52 @@
+#pragma once
+// Reading a vCard file (2.1, 3.0 or 4.0) into cards of properties: lines unfolded, quoted-
+// printable and character sets decoded, groups and parameters taken apart. What the properties
+// mean is the importer's business.
+
+#include "vcard_text.h"
+
+#include <cstddef>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kalepo::vcard {
+
+struct Property {
+    std::string name;               // upper case, without its group ("item1.TEL" gives "TEL")
+    std::vector<std::string> types; // lower case, from TYPE= and from 2.1's bare parameters
+    std::string label;              // a 4.0 address's LABEL parameter, as plain text
+    std::string value;              // UTF-8, still escaped
+};
+
+struct Card {
+    std::size_t line = 0; // the line of its BEGIN:VCARD, counted from 1
+    Escapes escapes = Escapes::Modern;
+    std::vector<Property> properties;
+};
+
+// A file that is not vCard, or ends inside a card. `line` counts from 1.
+class FormatError : public std::runtime_error {
+public:
+    FormatError(std::size_t line, const std::string& reason)
+        : std::runtime_error(reason), line_(line) {}
+    std::size_t line() const { return line_; }
+
+private:
+    std::size_t line_;
+};
+
+// The cards of a file, in order. Blank lines between cards are allowed; anything else outside a
+// card, or a card without its END:VCARD, is a FormatError. Lines inside a card that are not
+// properties, properties of binary data and cards nested in a card (2.1's AGENT) are skipped.
+std::vector<Card> ReadCards(std::string_view fileBytes);
+// The same, one card at a time: `onCard` sees each card as soon as it is read, so that a large
+// file is never held as cards all at once. A FormatError may come after some cards were seen.
+void ForEachCard(std::string_view fileBytes, const std::function<void(const Card&)>& onCard);
+
+inline constexpr std::string_view kBeginExpected = "BEGIN:VCARD attendu";
+inline constexpr std::string_view kEndMissing = "fiche sans END:VCARD";
+
+} // namespace kalepo::vcard

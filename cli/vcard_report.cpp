@@ -1,0 +1,57 @@
+#include "vcard_report.h"
+
+#include "directory/codepage.h"
+
+namespace kalepo::vcard {
+
+namespace {
+
+std::string Plural(std::size_t n, std::string_view singular, std::string_view plural) {
+    // French counts 0 and 1 in the singular.
+    return std::to_string(n) + " " + std::string(n > 1 ? plural : singular);
+}
+
+std::string ChangeText(const Change& change) {
+    std::string text(change.label);
+    text += ", ";
+    switch (change.kind) {
+    case Change::Cut:
+        text += "coupé à " + Plural(change.capacity, "caractère", "caractères") +
+                " (il y en avait " + std::to_string(change.count) + ")";
+        break;
+    case Change::Replaced:
+        text += Plural(change.count, "caractère remplacé", "caractères remplacés") +
+                " par \"?\" (" + (change.count > 1 ? "absents" : "absent") + " de la page de code)";
+        break;
+    case Change::LineBreaks:
+        text += "retours à la ligne remplacés par des espaces";
+        break;
+    case Change::LeadingBlanks:
+        text += "blancs du début supprimés";
+        break;
+    case Change::ExtrasInNotes:
+        text += Plural(change.count, "valeur en plus ajoutée", "valeurs en plus ajoutées") + " (" +
+                change.labels + ")";
+        break;
+    }
+    return text;
+}
+
+} // namespace
+
+std::string AddedText(std::size_t added) {
+    return Plural(added, "fiche ajoutée", "fiches ajoutées");
+}
+
+std::string CardReportText(const CardReport& report) {
+    std::string text =
+        "Fiche " + std::to_string(report.card) + " (" + Cp1252ToUtf8(report.title) + ") : ";
+    for (std::size_t i = 0; i < report.changes.size(); ++i) {
+        if (i > 0)
+            text += " ; ";
+        text += ChangeText(report.changes[i]);
+    }
+    return text;
+}
+
+} // namespace kalepo::vcard

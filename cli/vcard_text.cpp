@@ -1,0 +1,358 @@
+#include "vcard_text.h"
+
+#include "directory/codepage.h"
+
+#include <optional>
+
+namespace kalepo::vcard {
+
+namespace {
+
+constexpr std::size_t kFoldWidth = 75;
+
+bool IsContinuationByte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// Decodes one UTF-8 character at `pos` and advances past it; nothing for a malformed sequence
+// (then `pos` does not move).
+std::optional<char32_t> NextUtf8(std::string_view s, std::size_t& pos) {
+    const auto lead = static_cast<unsigned char>(s[pos]);
+    if (lead < 0x80) {
+        ++pos;
+        return lead;
+    }
+    std::size_t extra = 0;
+    char32_t c = 0;
+    char32_t least = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        extra = 1;
+        c = lead & 0x1F;
+        least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        extra = 2;
+        c = lead & 0x0F;
+        least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        extra = 3;
+        c = lead & 0x07;
+        least = 0x10000;
+    } else {
+        return std::nullopt;
+    }
+    if (pos + extra >= s.size())
+        return std::nullopt;
+    for (std::size_t i = 1; i <= extra; ++i) {
+        if (!IsContinuationByte(s[pos + i]))
+            return std::nullopt;
+        c = (c << 6) | (static_cast<unsigned char>(s[pos + i]) & 0x3F);
+    }
+    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return std::nullopt;
+    pos += extra + 1;
+    return c;
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+char LowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+char UpperAscii(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// ISO-8859-15 differs from ISO-8859-1 in eight places.
+char32_t Latin9ToUnicode(unsigned char byte) {
+    switch (byte) {
+    case 0xA4:
+        return 0x20AC;
+    case 0xA6:
+        return 0x0160;
+    case 0xA8:
+        return 0x0161;
+    case 0xB4:
+        return 0x017D;
+    case 0xB8:
+        return 0x017E;
+    case 0xBC:
+        return 0x0152;
+    case 0xBD:
+        return 0x0153;
+    case 0xBE:
+        return 0x0178;
+    default:
+        return byte;
+    }
+}
+
+template <typename ByteToUnicode>
+std::string SingleByteToUtf8(std::string_view bytes, ByteToUnicode toUnicode) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 8);
+    for (const char b : bytes)
+        AppendUtf8(out, toUnicode(static_cast<unsigned char>(b)));
+    return out;
+}
+
+} // namespace
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+std::string EscapeText(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size() + 8);
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const char c = utf8[i];
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case ';':
+            out += "\\;";
+            break;
+        case ',':
+            out += "\\,";
+            break;
+        case '\r':
+            out += "\\n";
+            if (i + 1 < utf8.size() && utf8[i + 1] == '\n')
+                ++i;
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+void AppendFolded(std::string& out, std::string_view line) {
+    std::size_t pos = 0;
+    std::size_t width = kFoldWidth;
+    while (line.size() - pos > width) {
+        std::size_t cut = pos + width;
+        while (cut > pos && IsContinuationByte(line[cut]))
+            --cut;
+        if (cut == pos) // not UTF-8 after all: cut where the width says
+            cut = pos + width;
+        out.append(line, pos, cut - pos);
+        out += "\r\n ";
+        pos = cut;
+        width = kFoldWidth - 1; // the space that starts the next line counts
+    }
+    out.append(line, pos);
+    out += "\r\n";
+}
+
+std::vector<std::string_view> SplitUnescaped(std::string_view value, char separator) {
+    std::vector<std::string_view> parts;
+    ForEachUnescapedPart(value, separator, [&](std::string_view part) { parts.push_back(part); });
+    return parts;
+}
+
+std::string Unescape(std::string_view value, Escapes escapes) {
+    std::string out;
+    Unescape(value, escapes, out);
+    return out;
+}
+
+void Unescape(std::string_view value, Escapes escapes, std::string& out) {
+    out.clear();
+    out.reserve(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (c != '\\' || i + 1 == value.size()) {
+            out += c;
+            continue;
+        }
+        const char next = value[i + 1];
+        if (escapes == Escapes::Version21) {
+            if (next == ';' || next == '\\') {
+                out += next;
+                ++i;
+            } else {
+                out += c;
+            }
+        } else if (next == 'n' || next == 'N') {
+            out += "\r\n";
+            ++i;
+        } else {
+            out += next;
+            ++i;
+        }
+    }
+}
+
+std::string DecodeQuotedPrintable(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '=' && i + 2 < text.size()) {
+            const int high = HexValue(text[i + 1]);
+            const int low = HexValue(text[i + 2]);
+            if (high >= 0 && low >= 0) {
+                out += static_cast<char>(high * 16 + low);
+                i += 2;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+bool IsValidUtf8(std::string_view bytes) {
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        if (static_cast<unsigned char>(bytes[pos]) < 0x80) { // most text is ASCII
+            ++pos;
+            continue;
+        }
+        if (!NextUtf8(bytes, pos))
+            return false;
+    }
+    return true;
+}
+
+std::string DecodeCharset(std::string_view bytes, std::string_view charset) {
+    std::string out;
+    DecodeCharset(bytes, charset, out);
+    return out;
+}
+
+void DecodeCharset(std::string_view bytes, std::string_view charset, std::string& out) {
+    if (!charset.empty()) {
+        const std::string name = Lower(TrimBlanks(charset));
+        if (name == "iso-8859-1" || name == "latin1" || name == "iso8859-1" || name == "l1") {
+            out = SingleByteToUtf8(bytes, [](unsigned char b) { return char32_t(b); });
+            return;
+        }
+        if (name == "iso-8859-15" || name == "latin9" || name == "iso8859-15") {
+            out = SingleByteToUtf8(bytes, Latin9ToUnicode);
+            return;
+        }
+        if (name == "windows-1252" || name == "cp1252" || name == "x-cp1252") {
+            out = Cp1252ToUtf8(bytes);
+            return;
+        }
+    }
+    // UTF-8, US-ASCII, or undeclared text: UTF-8 when it is valid UTF-8.
+    if (IsValidUtf8(bytes))
+        out.assign(bytes);
+    else
+        out = Cp1252ToUtf8(bytes);
+}
+
+std::string Utf16ToUtf8(std::string_view bytes) {
+    const bool bigEndian = bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFE;
+    std::string out;
+    out.reserve(bytes.size() / 2);
+    auto unit = [&](std::size_t at) -> char32_t {
+        const auto a = static_cast<unsigned char>(bytes[at]);
+        const auto b = static_cast<unsigned char>(bytes[at + 1]);
+        return bigEndian ? (a << 8 | b) : (b << 8 | a);
+    };
+    for (std::size_t at = 2; at + 1 < bytes.size(); at += 2) {
+        char32_t c = unit(at);
+        if (c >= 0xD800 && c <= 0xDBFF && at + 3 < bytes.size()) {
+            const char32_t low = unit(at + 2);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                at += 2;
+            }
+        }
+        if (c >= 0xD800 && c <= 0xDFFF)
+            c = 0xFFFD; // a lone surrogate: a character no code page holds
+        AppendUtf8(out, c);
+    }
+    return out;
+}
+
+CodePageText ToCodePage(std::string_view utf8) {
+    CodePageText result;
+    result.replaced = ToCodePage(utf8, result.bytes);
+    return result;
+}
+
+std::size_t ToCodePage(std::string_view utf8, std::string& out) {
+    out.clear();
+    out.reserve(utf8.size());
+    std::size_t replaced = 0;
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        if (static_cast<unsigned char>(utf8[pos]) < 0x80) { // most text is ASCII
+            out += utf8[pos++];
+            continue;
+        }
+        const auto c = NextUtf8(utf8, pos);
+        if (!c) {
+            ++pos;
+            while (pos < utf8.size() && IsContinuationByte(utf8[pos]))
+                ++pos;
+            out += '?';
+            ++replaced;
+            continue;
+        }
+        if (const auto byte = UnicodeToCp1252(*c)) {
+            out += static_cast<char>(*byte);
+        } else {
+            out += '?';
+            ++replaced;
+        }
+    }
+    return replaced;
+}
+
+bool SameWord(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (LowerAscii(a[i]) != LowerAscii(b[i]))
+            return false;
+    }
+    return true;
+}
+
+std::string Lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        c = LowerAscii(c);
+    return out;
+}
+
+std::string Upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        c = UpperAscii(c);
+    return out;
+}
+
+} // namespace kalepo::vcard

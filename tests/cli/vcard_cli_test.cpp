@@ -1,0 +1,188 @@
+// kalepo-cli's export-vcard and import-vcard, driven through the shell as a user's script would:
+// their output, their exit status, and what lands on disk (nothing, when they fail).
+
+#include "directory/directory_file.h"
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+namespace kalepo {
+namespace {
+
+using testing::ReadFileBytes;
+using testing::TempFolder;
+using testing::WriteFileBytes;
+
+struct CliRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class VCardCli : public ::testing::Test {
+protected:
+    CliRun cli(const std::string& arguments) {
+        const std::string out = folder.file("out"), err = folder.file("err");
+        const std::string command =
+            std::string(KALEPO_CLI) + " " + arguments + " >" + out + " 2>" + err;
+        const int raw = std::system(command.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFileBytes(out), ReadFileBytes(err)};
+    }
+    std::string path(std::string_view name) const { return folder.file(name); }
+    bool exists(std::string_view name) const { return std::filesystem::exists(path(name)); }
+    ino_t inode(std::string_view name) const {
+        struct stat st {};
+        ::stat(path(name).c_str(), &st);
+        return st.st_ino;
+    }
+    // A small pair saved by the library: Amis (Paul, Marie (Bureau)), Travail.
+    void writeDirectory(std::string_view name) {
+        DirectoryTree tree;
+        auto record = [](std::string_view pro, std::string_view notes) {
+            auto r = std::make_unique<EntryRecord>();
+            r->TelPro.assign(pro);
+            r->Notes.assign(notes);
+            return r;
+        };
+        DirectoryNode* amis = tree.AddChildEntry(nullptr, "Amis", record("", ""));
+        tree.AddChildEntry(amis, "Paul", record("01 23", "Caf\xE9, cr\xE8me;\r\nligne 2"));
+        DirectoryNode* marie = tree.AddChildEntry(amis, "Marie/Jo", record("02", ""));
+        tree.AddChildEntry(marie, "Bureau", record("", std::string(255, '\x80')));
+        tree.AddChildEntry(nullptr, "Travail", record("03", ""));
+        SaveDirectory(tree, path(name));
+    }
+    TempFolder folder;
+};
+
+TEST_F(VCardCli, ExportThenImportGivesTheSamePairByteForByte) {
+    writeDirectory("amis.kxt");
+    const CliRun exported = cli("export-vcard " + path("amis.kxt") + " " + path("amis.vcf"));
+    EXPECT_EQ(exported.status, 0);
+    EXPECT_EQ(exported.out, "");
+    const CliRun imported = cli("import-vcard " + path("amis.vcf") + " " + path("copie.kxt"));
+    EXPECT_EQ(imported.status, 0);
+    EXPECT_EQ(imported.out, "5 fiches ajoutées\n");
+    EXPECT_EQ(imported.err, "");
+    EXPECT_EQ(ReadFileBytes(path("copie.kxt")), ReadFileBytes(path("amis.kxt")));
+    EXPECT_EQ(ReadFileBytes(path("copie.kxd")), ReadFileBytes(path("amis.kxd")));
+}
+
+TEST_F(VCardCli, ExportWithoutOutputFileWritesToStandardOutput) {
+    writeDirectory("amis.kxt");
+    cli("export-vcard " + path("amis.kxt") + " " + path("amis.vcf"));
+    const CliRun run = cli("export-vcard " + path("amis.kxt"));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, ReadFileBytes(path("amis.vcf")));
+    EXPECT_EQ(run.out.rfind("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Amis\r\n", 0), 0u);
+}
+
+TEST_F(VCardCli, ImportPrintsTheCountThenEachChangedCard) {
+    WriteFileBytes(path("carnet.vcf"), "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Paul\r\nEND:VCARD\r\n"
+                                       "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\xE2\x98\x8E Standard\r\n"
+                                       "TEL:0123456789012345678901234567890123\r\nEND:VCARD\r\n");
+    const CliRun run = cli("import-vcard " + path("carnet.vcf") + " " + path("dir.kxt"));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "2 fiches ajoutées\n"
+                       "Fiche 2 (? Standard) : Titre, 1 caractère remplacé par \"?\" (absent de la "
+                       "page de code) ; Tel privé, coupé à 30 caractères (il y en avait 34)\n");
+    EXPECT_EQ(ReadFileBytes(path("dir.kxt")), "carnet\r\n\tPaul\r\n\t? Standard\r\n");
+}
+
+TEST_F(VCardCli, ImportAddsAfterWhatIsThereAndChangesNothingOfIt) {
+    writeDirectory("amis.kxt");
+    const std::string recordsBefore = ReadFileBytes(path("amis.kxd"));
+    WriteFileBytes(path("nouveaux.vcf"), "BEGIN:VCARD\nVERSION:2.1\nFN:Luc\nCATEGORIES:Amis\n"
+                                         "END:VCARD\n");
+    const CliRun run = cli("import-vcard " + path("nouveaux.vcf") + " " + path("amis.kxt"));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "1 fiche ajoutée\n");
+    EXPECT_EQ(ReadFileBytes(path("amis.kxt")),
+              "Amis\r\n\tPaul\r\n\tMarie/Jo\r\n\t\tBureau\r\n\tLuc\r\nTravail\r\n");
+    const std::string records = ReadFileBytes(path("amis.kxd"));
+    ASSERT_EQ(records.size(), recordsBefore.size() + kRecordSize);
+    // The records before Luc's stay as they were; Travail's moves one place on with its line.
+    EXPECT_EQ(records.substr(0, 4 * kRecordSize), recordsBefore.substr(0, 4 * kRecordSize));
+    EXPECT_EQ(records.substr(5 * kRecordSize), recordsBefore.substr(4 * kRecordSize));
+}
+
+TEST_F(VCardCli, EmptyFileAddsNothingAndLeavesAnExistingPairAlone) {
+    writeDirectory("amis.kxt");
+    const ino_t before = inode("amis.kxt");
+    WriteFileBytes(path("vide.vcf"), "");
+    const CliRun run = cli("import-vcard " + path("vide.vcf") + " " + path("amis.kxt"));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "0 fiche ajoutée\n");
+    EXPECT_EQ(inode("amis.kxt"), before); // not even written again
+
+    const CliRun fresh = cli("import-vcard " + path("vide.vcf") + " " + path("neuf.kxt"));
+    EXPECT_EQ(fresh.status, 0);
+    EXPECT_EQ(ReadFileBytes(path("neuf.kxt")), "");
+    EXPECT_TRUE(exists("neuf.kxd"));
+}
+
+TEST_F(VCardCli, NotVCardExitsWithOneAndWritesNothing) {
+    writeDirectory("amis.kxt");
+    const ino_t before = inode("amis.kxt");
+    const std::string recordsBefore = ReadFileBytes(path("amis.kxd"));
+    WriteFileBytes(path("liste.csv"), "Nom;Tel\r\nPaul;01\r\n");
+    const CliRun intoExisting = cli("import-vcard " + path("liste.csv") + " " + path("amis.kxt"));
+    EXPECT_EQ(intoExisting.status, 1);
+    EXPECT_EQ(intoExisting.out, "");
+    EXPECT_EQ(intoExisting.err, "Le fichier " + path("liste.csv") +
+                                    " n'est pas un fichier vCard valide (ligne 1 : BEGIN:VCARD "
+                                    "attendu)\n");
+    EXPECT_EQ(inode("amis.kxt"), before);
+    EXPECT_EQ(ReadFileBytes(path("amis.kxd")), recordsBefore);
+
+    WriteFileBytes(path("coupe.vcf"), "BEGIN:VCARD\r\nFN:A\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:B");
+    const CliRun intoNew = cli("import-vcard " + path("coupe.vcf") + " " + path("neuf.kxt"));
+    EXPECT_EQ(intoNew.status, 1);
+    EXPECT_EQ(intoNew.err, "Le fichier " + path("coupe.vcf") +
+                               " n'est pas un fichier vCard valide (ligne 4 : fiche sans "
+                               "END:VCARD)\n");
+    EXPECT_FALSE(exists("neuf.kxt"));
+    EXPECT_FALSE(exists("neuf.kxd"));
+}
+
+TEST_F(VCardCli, FailuresOfTheFilesExitWithOneAndWriteNothing) {
+    const CliRun missingInput = cli("import-vcard " + path("absent.vcf") + " " + path("d.kxt"));
+    EXPECT_EQ(missingInput.status, 1);
+    EXPECT_EQ(missingInput.err, "Impossible d'ouvrir le fichier " + path("absent.vcf") + ".\n");
+    EXPECT_FALSE(exists("d.kxt"));
+
+    // An outline without its record file is a damaged directory, not a new one.
+    WriteFileBytes(path("seul.kxt"), "A\r\n");
+    WriteFileBytes(path("a.vcf"), "BEGIN:VCARD\r\nFN:X\r\nEND:VCARD\r\n");
+    const CliRun damaged = cli("import-vcard " + path("a.vcf") + " " + path("seul.kxt"));
+    EXPECT_EQ(damaged.status, 1);
+    EXPECT_EQ(damaged.err, "Fichier introuvable.\n");
+    EXPECT_EQ(ReadFileBytes(path("seul.kxt")), "A\r\n");
+    EXPECT_FALSE(exists("seul.kxd"));
+
+    const CliRun missingDirectory = cli("export-vcard " + path("absent.kxt") + " " + path("o.vcf"));
+    EXPECT_EQ(missingDirectory.status, 1);
+    EXPECT_EQ(missingDirectory.err, "Impossible d'ouvrir le fichier " + path("absent.kxt") + ".\n");
+    EXPECT_FALSE(exists("o.vcf"));
+
+    writeDirectory("amis.kxt");
+    const std::string target = path("absent/o.vcf");
+    const CliRun noFolder = cli("export-vcard " + path("amis.kxt") + " " + target);
+    EXPECT_EQ(noFolder.status, 1);
+    EXPECT_EQ(noFolder.err, "Impossible de créer le fichier " + target + ".\n");
+}
+
+TEST_F(VCardCli, WrongArgumentsExitWithTwoAndTheUsage) {
+    for (const char* arguments : {"export-vcard", "export-vcard a.kxt b.vcf c", "import-vcard",
+                                  "import-vcard a.vcf", "import-vcard a.vcf b.kxt c"}) {
+        const CliRun run = cli(arguments);
+        EXPECT_EQ(run.status, 2) << arguments;
+        EXPECT_NE(run.err.find("kalepo-cli import-vcard ENTREE.vcf FICHIER.kxt"), std::string::npos)
+            << arguments;
+        EXPECT_EQ(run.out, "") << arguments;
+    }
+}
+
+} // namespace
+} // namespace kalepo

@@ -1,0 +1,428 @@
+// Cards in the shapes that the vCard RFCs' examples and common phone and mail-program exports
+// take, each imported into an empty directory: where the entry lands, what its fields hold and
+// what the report says.
+
+#include "cli/vcard_import.h"
+#include "cli/vcard_reader.h"
+#include "cli/vcard_report.h"
+#include "directory/directory_file.h"
+
+#include <gtest/gtest.h>
+
+namespace kalepo::vcard {
+namespace {
+
+// The eight fields, code page; each empty unless given.
+struct Fields {
+    std::string TelPrive{};
+    std::string TelPro{};
+    std::string TelFax{};
+    std::string TelMobile{};
+    std::string Mail{};
+    std::string Web{};
+    std::string Adresse{};
+    std::string Notes{};
+    bool operator==(const Fields&) const = default;
+};
+
+struct ImportCase {
+    const char* name;
+    std::string file;
+    std::vector<std::string> path; // titles of the ancestors, code page
+    std::string title;             // code page
+    Fields fields;
+    std::string report; // the card's report line, or empty when it has none
+};
+
+std::ostream& operator<<(std::ostream& out, const ImportCase& c) {
+    return out << c.name;
+}
+
+// One card per line of text, joined with CR LF.
+std::string Crlf(std::initializer_list<std::string_view> lines) {
+    std::string text;
+    for (const std::string_view line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+    return text;
+}
+
+// Text as a mail program writes UTF-16: little-endian with its byte-order mark.
+std::string Utf16Le(std::u16string_view text) {
+    std::string bytes = "\xFF\xFE";
+    for (const char16_t unit : text) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
+Fields FieldsOf(const DirectoryNode& node) {
+    const EntryRecord& r = *node.record();
+    return {std::string(r.TelPrive.text()), std::string(r.TelPro.text()),
+            std::string(r.TelFax.text()),   std::string(r.TelMobile.text()),
+            std::string(r.Mail.text()),     std::string(r.Web.text()),
+            std::string(r.Adresse.text()),  std::string(r.Notes.text())};
+}
+
+void PrintTo(const Fields& f, std::ostream* out) {
+    *out << "{" << f.TelPrive << " | " << f.TelPro << " | " << f.TelFax << " | " << f.TelMobile
+         << " | " << f.Mail << " | " << f.Web << " | " << f.Adresse << " | " << f.Notes << "}";
+}
+
+class ImportOneCard : public ::testing::TestWithParam<ImportCase> {};
+
+TEST_P(ImportOneCard, LandsWithItsFieldsAndReport) {
+    const ImportCase& c = GetParam();
+    DirectoryTree tree;
+    const ImportResult result = ImportCards(ReadCards(c.file), "contacts", tree);
+    ASSERT_EQ(result.added, 1u);
+    // The card's entry is made last, after the entries of its path.
+    const DirectoryNode* node = tree.NodeAtIndex(static_cast<long long>(tree.EntryCount() - 1));
+    EXPECT_EQ(node->title(), c.title);
+    EXPECT_EQ(node->childCount(), 0u);
+    std::vector<std::string> path;
+    for (const DirectoryNode* p = node->parent(); p; p = p->parent())
+        path.insert(path.begin(), p->title());
+    EXPECT_EQ(path, c.path);
+    EXPECT_EQ(tree.EntryCount(), path.size() + 1);
+    EXPECT_EQ(FieldsOf(*node), c.fields);
+    if (c.report.empty()) {
+        EXPECT_TRUE(result.changed.empty());
+    } else {
+        ASSERT_EQ(result.changed.size(), 1u);
+        EXPECT_EQ(CardReportText(result.changed.front()), c.report);
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(RfcExamples, ImportOneCard, ::testing::Values(
+    ImportCase{"Rfc2426FrankDawson", Crlf({
+        "BEGIN:vCard",
+        "VERSION:3.0",
+        "FN:Frank Dawson",
+        "ORG:Lotus Development Corporation",
+        "ADR;TYPE=WORK,POSTAL,PARCEL:;;6544 Battleford Drive",
+        " ;Raleigh;NC;27613-3502;U.S.A.",
+        "TEL;TYPE=VOICE,MSG,WORK:+1-919-676-9515",
+        "TEL;TYPE=FAX,WORK:+1-919-676-9564",
+        "EMAIL;TYPE=INTERNET,PREF:Frank_Dawson@Lotus.com",
+        "EMAIL;TYPE=INTERNET:fdawson@earthlink.net",
+        "URL:http://home.earthlink.net/~fdawson",
+        "END:vCard"}),
+        {"contacts"}, "Frank Dawson",
+        {.TelPro = "+1-919-676-9515", .TelFax = "+1-919-676-9564",
+         .Mail = "Frank_Dawson@Lotus.com", .Web = "http://home.earthlink.net/~fdawson",
+         .Adresse = "6544 Battleford Drive\r\n27613-3502 Raleigh\r\nNC\r\nU.S.A.",
+         .Notes = "Mail : fdawson@earthlink.net"},
+        "Fiche 1 (Frank Dawson) : Notes, 1 valeur en plus ajoutée (Mail)"},
+    ImportCase{"Rfc2426TimHowes", Crlf({
+        "BEGIN:vCard",
+        "VERSION:3.0",
+        "FN:Tim Howes",
+        "ORG:Netscape Communications Corp.",
+        "ADR;TYPE=WORK:;;501 E. Middlefield Rd.;Mountain View;",
+        " CA; 94043;U.S.A.",
+        "TEL;TYPE=VOICE,MSG,WORK:+1-415-937-3419",
+        "TEL;TYPE=FAX,WORK:+1-415-528-4164",
+        "EMAIL;TYPE=INTERNET:howes@netscape.com",
+        "END:vCard"}),
+        {"contacts"}, "Tim Howes",
+        {.TelPro = "+1-415-937-3419", .TelFax = "+1-415-528-4164", .Mail = "howes@netscape.com",
+         .Adresse = "501 E. Middlefield Rd.\r\n94043 Mountain View\r\nCA\r\nU.S.A."},
+        ""},
+    ImportCase{"Rfc6350SimonPerreault", Crlf({
+        "BEGIN:VCARD",
+        "VERSION:4.0",
+        "FN:Simon Perreault",
+        "N:Perreault;Simon;;;ing. jr,M.Sc.",
+        "BDAY:--0203",
+        "ANNIVERSARY:20090808T1430-0500",
+        "GENDER:M",
+        "LANG;PREF=1:fr",
+        "LANG;PREF=2:en",
+        "ORG;TYPE=work:Viagenie",
+        "ADR;TYPE=work:;Suite D2-630;2875 Laurier;",
+        " Quebec;QC;G1V 2M2;Canada",
+        "TEL;VALUE=uri;TYPE=\"work,voice\";PREF=1:tel:+1-418-656-9254;ext=102",
+        "TEL;VALUE=uri;TYPE=\"work,cell,voice,video,text\":tel:+1-418-262-6501",
+        "EMAIL;TYPE=work:simon.perreault@viagenie.ca",
+        "GEO;TYPE=work:geo:46.772673,-71.282945",
+        "KEY;TYPE=work;VALUE=uri:",
+        " http://www.viagenie.ca/simon.perreault/simon.asc",
+        "TZ:-0500",
+        "URL;TYPE=home:http://nomis80.org",
+        "END:VCARD"}),
+        {"contacts"}, "Simon Perreault",
+        {.TelPro = "+1-418-656-9254;ext=102", .TelMobile = "+1-418-262-6501",
+         .Mail = "simon.perreault@viagenie.ca", .Web = "http://nomis80.org",
+         .Adresse = "Suite D2-630\r\n2875 Laurier\r\nG1V 2M2 Quebec\r\nQC\r\nCanada"},
+        ""},
+    ImportCase{"VCard21SpecNameOnlyInN", Crlf({
+        "BEGIN:VCARD",
+        "VERSION:2.1",
+        "N:Smith;John;M.;Mr.;Esq.",
+        "TEL;WORK;VOICE;MSG:+1 (919) 555-1234",
+        "TEL;CELL:+1 (919) 554-6758",
+        "TEL;WORK;FAX:+1 (919) 555-9876",
+        "END:VCARD"}),
+        {"contacts"}, "Mr. John M. Smith Esq.",
+        {.TelPro = "+1 (919) 555-1234", .TelFax = "+1 (919) 555-9876",
+         .TelMobile = "+1 (919) 554-6758"},
+        ""}
+));
+
+INSTANTIATE_TEST_SUITE_P(ProgramExports, ImportOneCard, ::testing::Values(
+    ImportCase{"Phone21QuotedPrintableUtf8", Crlf({
+        "BEGIN:VCARD",
+        "VERSION:2.1",
+        "N;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:L=C3=A9vesque;Ren=C3=A9;;;",
+        "FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Ren=C3=A9 L=C3=A9vesque",
+        "TEL;CELL:06 12 34 56 78",
+        "TEL;HOME:01 23 45 67 89",
+        "EMAIL;HOME:rene@exemple.fr",
+        "ADR;HOME;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:;;12 rue de l'=C3=89glise;Montr=C3=A9al;;H2X 1Y4;Canada",
+        "NOTE;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Pr=C3=A9f=C3=A8re qu'on l'appelle apr=C3=A8s 1=",
+        "8 h.=0D=0ACode : 1234",
+        "END:VCARD"}),
+        {"contacts"}, "Ren\xE9 L\xE9vesque",
+        {.TelPrive = "01 23 45 67 89", .TelMobile = "06 12 34 56 78", .Mail = "rene@exemple.fr",
+         .Adresse = "12 rue de l'\xC9glise\r\nH2X 1Y4 Montr\xE9" "al\r\nCanada",
+         .Notes = "Pr\xE9" "f\xE8re qu'on l'appelle apr\xE8s 18 h.\r\nCode : 1234"},
+        ""},
+    ImportCase{"MailProgram21Windows1252WithLabel", Crlf({
+        "BEGIN:VCARD",
+        "VERSION:2.1",
+        "N;LANGUAGE=fr:Martin;H\xE9l\xE8ne",
+        "FN:H\xE9l\xE8ne Martin",
+        "ORG:Soci\xE9t\xE9 G\xE9n\xE9rale",
+        "TEL;WORK;VOICE:01 42 14 20 00",
+        "TEL;HOME;VOICE:01 45 00 00 00",
+        "ADR;WORK;PREF:;;29 boulevard Haussmann;Paris;;75009;France",
+        "LABEL;WORK;PREF;ENCODING=QUOTED-PRINTABLE;CHARSET=Windows-1252:29 boulevard Haussmann=0D=0A=",
+        "75009 Paris=0D=0AFrance",
+        "EMAIL;PREF;INTERNET:helene.martin@exemple.fr",
+        "X-MS-OL-DEFAULT-POSTAL-ADDRESS:2",
+        "REV:20261213T031700Z",
+        "END:VCARD"}),
+        {"contacts"}, "H\xE9l\xE8ne Martin",
+        {.TelPrive = "01 45 00 00 00", .TelPro = "01 42 14 20 00",
+         .Mail = "helene.martin@exemple.fr",
+         .Adresse = "29 boulevard Haussmann\r\n75009 Paris\r\nFrance"},
+        ""},
+    ImportCase{"Phone30GroupsEscapedColonAndPhoto", Crlf({
+        "BEGIN:VCARD",
+        "VERSION:3.0",
+        "PRODID:-//Apple Inc.//iPhone OS 17.0//EN",
+        "N:Durand;Chlo\xC3\xA9;;;",
+        "FN:Chlo\xC3\xA9 Durand",
+        "TEL;type=CELL;type=VOICE;type=pref:06 11 22 33 44",
+        "TEL;type=HOME;type=VOICE:01 40 00 00 00",
+        "item1.EMAIL;type=INTERNET;type=pref:chloe@icloud.com",
+        "item1.X-ABLabel:_$!<Other>!$_",
+        "item2.ADR;type=HOME;type=pref:;;5 rue Lepic;Paris;;75018;France",
+        "item2.X-ABADR:fr",
+        "item3.URL;type=pref:http\\://chloe.exemple.fr",
+        "item3.X-ABLabel:_$!<HomePage>!$_",
+        "PHOTO;ENCODING=b;TYPE=JPEG:/9j/4AAQSkZJRgABAQAAAQABAAD",
+        " /2wBDAAgGBgcGBQgHBwcJCQgKDBQNDAsLDB",
+        "END:VCARD"}),
+        {"contacts"}, "Chlo\xE9 Durand",
+        {.TelPrive = "01 40 00 00 00", .TelMobile = "06 11 22 33 44", .Mail = "chloe@icloud.com",
+         .Web = "http://chloe.exemple.fr", .Adresse = "5 rue Lepic\r\n75018 Paris\r\nFrance"},
+        ""},
+    ImportCase{"OnlineBook30CategoriesAndEscapes", Crlf({
+        "BEGIN:VCARD",
+        "VERSION:3.0",
+        "FN:Marc Petit",
+        "N:Petit;Marc;;;",
+        "EMAIL;TYPE=INTERNET;TYPE=HOME:marc@gmail.com",
+        "EMAIL;TYPE=INTERNET;TYPE=WORK:marc.petit@societe.fr",
+        "TEL;TYPE=CELL:+33 6 98 76 54 32",
+        "TEL;TYPE=WORK:+33 1 23 45 67 89",
+        "ORG:Soci\xC3\xA9t\xC3\xA9",
+        "NOTE:Rencontr\xC3\xA9 au salon\\, stand 12\\; rappeler.\\nDossier \\\\2026",
+        "CATEGORIES:myContacts,Travail",
+        "END:VCARD"}),
+        {"myContacts"}, "Marc Petit",
+        {.TelPro = "+33 1 23 45 67 89", .TelMobile = "+33 6 98 76 54 32", .Mail = "marc@gmail.com",
+         .Notes = "Rencontr\xE9 au salon, stand 12; rappeler.\r\nDossier \\2026\r\n"
+                  "Mail : marc.petit@societe.fr\r\nCat\xE9gories : Travail"},
+        "Fiche 1 (Marc Petit) : Notes, 2 valeurs en plus ajoutées (Mail, Catégories)"},
+    ImportCase{"MailProgram40LabelParameter", Crlf({
+        "BEGIN:VCARD",
+        "VERSION:4.0",
+        "FN:Anne Leroy",
+        "N:Leroy;Anne;;;",
+        "EMAIL;PREF=1:anne@exemple.org",
+        "TEL;TYPE=home;VALUE=TEXT:04 78 00 00 00",
+        "ADR;LABEL=\"3 quai Saint-Antoine^n69002 Lyon\";TYPE=home:;;3 quai Saint-Antoine;Lyon;;69002;",
+        "NOTE:Premi\xC3\xA8re ligne\\nDeuxi\xC3\xA8me ligne",
+        "END:VCARD"}),
+        {"contacts"}, "Anne Leroy",
+        {.TelPrive = "04 78 00 00 00", .Mail = "anne@exemple.org",
+         .Adresse = "3 quai Saint-Antoine\r\n69002 Lyon",
+         .Notes = "Premi\xE8re ligne\r\nDeuxi\xE8me ligne"},
+        ""}
+));
+
+INSTANTIATE_TEST_SUITE_P(Rules, ImportOneCard, ::testing::Values(
+    ImportCase{"NamedFromOrganisation",
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nORG:Boulangerie Martin;Vente\r\nTEL:01 02\r\nEND:VCARD\r\n",
+        {"contacts"}, "Boulangerie Martin, Vente", {.TelPrive = "01 02"}, ""},
+    ImportCase{"EmptyFnNamedFromN",
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\r\nN:Dupont;Jean;;M.;\r\nEND:VCARD\r\n",
+        {"contacts"}, "M. Jean Dupont", {}, ""},
+    ImportCase{"NoNameAtAll",
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nTEL:01\r\nEND:VCARD\r\n",
+        {"contacts"}, "", {.TelPrive = "01"}, ""},
+    ImportCase{"LowerCaseAndLfLineEnds",
+        "begin:vcard\nversion:3.0\nfn:Paul\ntel;type=fax:03\nend:vcard\n",
+        {"contacts"}, "Paul", {.TelFax = "03"}, ""},
+    ImportCase{"CrLineEndsAndMixed",
+        "BEGIN:VCARD\rVERSION:3.0\rFN:Mac\r\r\nTEL:01\nNOTE:a\\nb\r\nEND:VCARD",
+        {"contacts"}, "Mac", {.TelPrive = "01", .Notes = "a\r\nb"}, ""},
+    ImportCase{"FoldInsideUtf8Sequence",
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Jos\xC3\r\n \xA9 Garcia\r\nEND:VCARD\r\n",
+        {"contacts"}, "Jos\xE9 Garcia", {}, ""},
+    ImportCase{"Fold21KeepsTheBlank",
+        "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:A\r\nNOTE:Bonjour\r\n tout le monde\r\nEND:VCARD\r\n",
+        {"contacts"}, "A", {.Notes = "Bonjour tout le monde"}, ""},
+    ImportCase{"FoldedLineSayingEndIsStillTheValue",
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:A\r\nNOTE:fin de la note :\r\n END:VCARD\r\nEND:VCARD\r\n",
+        {"contacts"}, "A", {.Notes = "fin de la note :END:VCARD"}, ""},
+    ImportCase{"Fold30DropsTheBlank",
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:A\r\nNOTE:Bonjour tout\r\n  le monde\r\nEND:VCARD\r\n",
+        {"contacts"}, "A", {.Notes = "Bonjour tout le monde"}, ""},
+    ImportCase{"Backslash21StaysAsTyped",
+        "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:A\r\nNOTE:C:\\temp\\nouveau\r\nEND:VCARD\r\n",
+        {"contacts"}, "A", {.Notes = "C:\\temp\\nouveau"}, ""},
+    ImportCase{"Undeclared1252In30",
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Andr\xE9\r\nEND:VCARD\r\n",
+        {"contacts"}, "Andr\xE9", {}, ""},
+    ImportCase{"DeclaredLatin1And15",
+        "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=ISO-8859-1:Andr\xE9\r\n"
+        "NOTE;CHARSET=ISO-8859-15:\xA4 5\r\nEND:VCARD\r\n",
+        {"contacts"}, "Andr\xE9", {.Notes = "\x80 5"}, ""},
+    ImportCase{"UnknownPropertiesIgnored",
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:A\r\nX-SKYPE:a.b\r\nBDAY:1990-01-01\r\n"
+        "NICKNAME:Bibi\r\nnot a property line\r\nEND:VCARD\r\n",
+        {"contacts"}, "A", {}, ""},
+    ImportCase{"PlacePathWithSlashInTitle",
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:X\r\nCATEGORIES:Clients/A\xE2\x88\x95" "B\r\nEND:VCARD\r\n",
+        {"Clients", "A/B"}, "X", {}, ""},
+    ImportCase{"EmptyCategoriesIsTopLevel",
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:X\r\nCATEGORIES:\r\nEND:VCARD\r\n",
+        {}, "X", {}, ""},
+    ImportCase{"SpaceInPathIsAnEmptyTitle",
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:X\r\nCATEGORIES: \r\nEND:VCARD\r\n",
+        {""}, "X", {}, ""},
+    ImportCase{"TelUriAndExtraNumbers",
+        "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:A\r\nTEL;TYPE=cell;VALUE=uri:tel:+33611\r\n"
+        "TEL;TYPE=cell:+33622\r\nTEL;TYPE=pager:123\r\nEND:VCARD\r\n",
+        {"contacts"}, "A",
+        {.TelPrive = "123", .TelMobile = "+33611", .Notes = "Tel Mobile : +33622"},
+        "Fiche 1 (A) : Notes, 1 valeur en plus ajoutée (Tel Mobile)"},
+    ImportCase{"TooLongIsCutAndReported",
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:A\r\nTEL:0123456789012345678901234567890123456789\r\n"
+        "END:VCARD\r\n",
+        {"contacts"}, "A", {.TelPrive = "012345678901234567890123456789"},
+        "Fiche 1 (A) : Tel privé, coupé à 30 caractères (il y en avait 40)"},
+    ImportCase{"OutsideTheCodePageBecomesQuestionMark",
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\xCE\xA9mega \xE2\x82\xAC\r\n"
+        "NOTE:\xE2\x98\x8E et \xE2\x9C\x89\r\nEND:VCARD\r\n",
+        {"contacts"}, "?mega \x80", {.Notes = "? et ?"},
+        "Fiche 1 (?mega €) : Titre, 1 caractère remplacé par \"?\" (absent de la page de code) ; "
+        "Notes, 2 caractères remplacés par \"?\" (absents de la page de code)"},
+    ImportCase{"TitleMadeOneLine",
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\\n  Jean\\nDupont\r\nEND:VCARD\r\n",
+        {"contacts"}, "Jean Dupont", {},
+        "Fiche 1 (Jean Dupont) : Titre, retours à la ligne remplacés par des espaces ; "
+        "Titre, blancs du début supprimés"},
+    ImportCase{"NotesFullOfExtrasAreCut",
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:A\r\nNOTE:" + std::string(250, 'n') +
+        "\r\nURL:http://a.fr\r\nURL:http://b.fr\r\nEND:VCARD\r\n",
+        {"contacts"}, "A",
+        {.Web = "http://a.fr", .Notes = std::string(250, 'n') + "\r\nWeb"},
+        "Fiche 1 (A) : Notes, 1 valeur en plus ajoutée (Web) ; "
+        "Notes, coupé à 255 caractères (il y en avait 269)"},
+    ImportCase{"NestedAgentCardSkipped",
+        "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Chef\r\nAGENT:\r\nBEGIN:VCARD\r\nVERSION:2.1\r\n"
+        "FN:Assistant\r\nTEL:99\r\nEND:VCARD\r\nTEL:01\r\nEND:VCARD\r\n",
+        {"contacts"}, "Chef", {.TelPrive = "01"}, ""},
+    ImportCase{"Utf16WithByteOrderMark",
+        Utf16Le(u"BEGIN:VCARD\r\nFN:\u00E9\u2013\U0001F600\r\nEND:VCARD\r\n"),
+        {"contacts"}, "\xE9\x96?", {},
+        "Fiche 1 (é–?) : Titre, 1 caractère remplacé par \"?\" (absent de la page de code)"}
+));
+// clang-format on
+
+TEST(ImportCards, EmptyFileAddsNothing) {
+    for (const char* text : {"", "\r\n\r\n", "\xEF\xBB\xBF", "  \n"}) {
+        DirectoryTree tree;
+        EXPECT_EQ(ImportCards(ReadCards(text), "contacts", tree).added, 0u) << text;
+        EXPECT_EQ(tree.EntryCount(), 0u);
+    }
+}
+
+TEST(ImportCards, NotVCardIsAFormatErrorWithItsLine) {
+    struct Bad {
+        std::string text;
+        std::size_t line;
+        std::string_view reason;
+    };
+    for (const Bad& bad : {
+             Bad{"{\"title\": \"Amis\"}\n", 1, kBeginExpected},
+             Bad{"\r\nNom;Tel\r\nPaul;01\r\n", 2, kBeginExpected},
+             Bad{"BEGIN:VCARD\r\nFN:A\r\nEND:VCARD\r\nFN:B\r\n", 4, kBeginExpected},
+             Bad{"BEGIN:VCARD\r\nFN:A\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:B\r\n", 4, kEndMissing},
+             Bad{std::string("\x89PNG\r\n\x1A\n\0\0", 10), 1, kBeginExpected},
+         }) {
+        try {
+            ReadCards(bad.text);
+            ADD_FAILURE() << bad.text;
+        } catch (const FormatError& error) {
+            EXPECT_EQ(error.line(), bad.line) << bad.text;
+            EXPECT_EQ(error.what(), bad.reason) << bad.text;
+        }
+    }
+}
+
+// Several cards: paths made once and matched by title, entries already there kept as they are.
+TEST(ImportCards, PlacesMatchExistingEntriesAndTheFallbackEntryIsShared) {
+    DirectoryTree tree;
+    auto existing = std::make_unique<EntryRecord>();
+    existing->TelPro.assign("01");
+    DirectoryNode* amis = tree.AddChildEntry(nullptr, "Amis", std::move(existing));
+    tree.AddChildEntry(amis, "Paul", std::make_unique<EntryRecord>());
+    const std::string file = "BEGIN:VCARD\r\nFN:Marie\r\nCATEGORIES:Amis\r\nEND:VCARD\r\n"
+                             "BEGIN:VCARD\r\nFN:Luc\r\nEND:VCARD\r\n"
+                             "BEGIN:VCARD\r\nFN:Bureau\r\nCATEGORIES:Amis/Marie\r\nEND:VCARD\r\n"
+                             "BEGIN:VCARD\r\nFN:Eve\r\nEND:VCARD\r\n";
+    const ImportResult result = ImportCards(ReadCards(file), "carnet", tree);
+    EXPECT_EQ(result.added, 4u);
+    EXPECT_EQ(EncodeOutline(tree),
+              "Amis\r\n\tPaul\r\n\tMarie\r\n\t\tBureau\r\ncarnet\r\n\tLuc\r\n\tEve\r\n");
+    EXPECT_EQ(amis->record()->TelPro.text(), "01");
+    EXPECT_EQ(result.changed.size(), 0u);
+}
+
+// Of siblings of the same title, a path names the last one, also when it is not the last child.
+TEST(ImportCards, PathNamesTheLastOfSiblingsOfTheSameTitle) {
+    DirectoryTree tree;
+    tree.AddChildEntry(nullptr, "Amis", std::make_unique<EntryRecord>());
+    DirectoryNode* second = tree.AddChildEntry(nullptr, "Amis", std::make_unique<EntryRecord>());
+    tree.AddChildEntry(nullptr, "Z", std::make_unique<EntryRecord>());
+    ImportCards(ReadCards("BEGIN:VCARD\r\nFN:A\r\nCATEGORIES:Amis\r\nEND:VCARD\r\n"
+                          "BEGIN:VCARD\r\nFN:B\r\nCATEGORIES:Z\r\nEND:VCARD\r\n"
+                          "BEGIN:VCARD\r\nFN:C\r\nCATEGORIES:Amis\r\nEND:VCARD\r\n"),
+                "carnet", tree);
+    ASSERT_EQ(second->childCount(), 2u);
+    EXPECT_EQ(second->child(0)->title(), "A");
+    EXPECT_EQ(second->child(1)->title(), "C");
+    EXPECT_EQ(tree.topLevel(0)->childCount(), 0u);
+}
+
+} // namespace
+} // namespace kalepo::vcard
