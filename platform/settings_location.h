@@ -1,7 +1,7 @@
 #pragma once
 // Where the settings file lives. Beside the program, as the program has always kept it, when
-// it is already there or can be made there; an installed program's folder is not writable,
-// so the user's configuration folder takes it then.
+// it is already there or can be made there; in the user's configuration folder when the
+// program is installed for the whole machine, or its folder is not writable.
 
 #include <QString>
 #include <QStringList>
