@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <fcntl.h>
@@ -19,9 +20,32 @@ bool FolderWritable(const QString& folder) {
     return faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
+bool IsSystemProgramFolder(const QString& folder, const QStringList& systemFolders) {
+    const QString real = QFileInfo(folder).canonicalFilePath();
+    if (real.isEmpty())
+        return false;
+    for (const QString& systemFolder : systemFolders)
+        if (QFileInfo(systemFolder).canonicalFilePath() == real)
+            return true;
+    return false;
+}
+
 } // namespace
 
-QString ChooseSettingsFilePath(const QString& programFolder, const QString& configFolder) {
+QStringList SystemProgramFolders() {
+    QStringList folders{QStringLiteral("/usr/bin"), QStringLiteral("/bin"),
+                        QStringLiteral("/usr/local/bin"), QStringLiteral("/usr/games"),
+                        QStringLiteral("/usr/local/games")};
+#ifdef KALEPO_INSTALL_BINDIR
+    folders.append(QStringLiteral(KALEPO_INSTALL_BINDIR));
+#endif
+    return folders;
+}
+
+QString ChooseSettingsFilePath(const QString& programFolder, const QString& configFolder,
+                               const QStringList& systemFolders) {
+    if (IsSystemProgramFolder(programFolder, systemFolders))
+        return QDir(configFolder).filePath(kFileName);
     const QString besideProgram = QDir(programFolder).filePath(kFileName);
     if (QFile::exists(besideProgram) || FolderWritable(programFolder))
         return besideProgram;

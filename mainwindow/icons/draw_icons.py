@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the window's fallback pictures (16x16 XPM) and the program icon (XPM and PNG).
+"""Draws the window's fallback pictures (16x16 XPM) and the program icon (XPM, PNG and SVG).
 
 The desktop's icon theme comes first; these stand in where the theme lacks a name. They are
 drawn here rather than by hand so that a colour or a shape is changed in one place.
@@ -282,6 +282,44 @@ def program_icon(size):
     return c
 
 
+def write_program_svg(path):
+    """The program icon of program_icon() as shapes, for the desktop's scalable icon theme."""
+    def box(x0, y0, x1, y1, fill, line=None, radius=0):
+        # The pixel drawing's rectangles include both end pixels; a 1-unit stroke sits on
+        # the centres of the border pixels.
+        if line:
+            return (f'<rect x="{x0 + 0.5}" y="{y0 + 0.5}" width="{x1 - x0}" height="{y1 - y0}" '
+                    f'rx="{radius}" fill="{fill}" stroke="{line}"/>')
+        return f'<rect x="{x0}" y="{y0}" width="{x1 - x0 + 1}" height="{y1 - y0 + 1}" fill="{fill}"/>'
+
+    def segment(x0, y0, x1, y1, colour):
+        return (f'<line x1="{x0 + 0.5}" y1="{y0 + 0.5}" x2="{x1 + 0.5}" y2="{y1 + 0.5}" '
+                f'stroke="{colour}" stroke-linecap="round"/>')
+
+    nodes = [(20, 13), (26, 21), (26, 29), (32, 36)]
+    shapes = [
+        box(6, 3, 43, 45, "#bacbd6", "#204a87", 1.5),
+        box(6, 3, 12, 45, ORANGE, "#a0401a", 1.5),
+        box(16, 8, 39, 40, WHITE, DGREY),
+        segment(20, 13, 20, 29, INK),
+        segment(20, 21, 26, 21, INK),
+        segment(20, 29, 26, 29, INK),
+        segment(26, 29, 26, 36, INK),
+        segment(26, 36, 32, 36, INK),
+    ]
+    shapes += [f'<circle cx="{x + 0.5}" cy="{y + 0.5}" r="2.6" fill="{LBLUE}" stroke="{BLUE}" '
+               f'stroke-width="0.8"/>' for (x, y) in nodes]
+    shapes += [segment(x + 4, y, x + 10, y, GREY) for (x, y) in nodes[1:3]]
+    shapes += [box(4, ring, 8, ring + 1, DGREY) for ring in (13, 24, 35)]
+    lines = ['<?xml version="1.0" encoding="UTF-8"?>',
+             '<svg xmlns="http://www.w3.org/2000/svg" width="48" height="48" viewBox="0 0 48 48">',
+             '<title>Kalepo</title>']
+    lines += ["  " + shape for shape in shapes]
+    lines.append("</svg>")
+    with open(path, "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
 def write_xpm(canvas, name, path):
     colours = sorted({c for row in canvas.px for c in row if c})
     keys = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
@@ -323,3 +361,4 @@ if __name__ == "__main__":
     for size in (32, 48):
         write_xpm(program_icon(size), f"kalepo_{size}", f"kalepo-{size}.xpm")
     write_png(program_icon(48), "kalepo.png")
+    write_program_svg("kalepo.svg")
