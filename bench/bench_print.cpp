@@ -83,9 +83,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     namespace fs = std::filesystem;
-    const fs::path folder =
-        fs::temp_directory_path() / ("kalepo-bench-print-" + std::to_string(::getpid()));
-    fs::create_directories(folder);
+    const fs::path folder = bench::RunFolder("print");
 
     // A first small job loads the fonts and the PDF engine, which neither measured job pays.
     PrintAll(bench::SampleDirectory(100), (folder / "warm.pdf").string());

@@ -48,9 +48,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     namespace fs = std::filesystem;
-    const fs::path folder =
-        fs::temp_directory_path() / ("kalepo-bench-tree-" + std::to_string(::getpid()));
-    fs::create_directories(folder);
+    const fs::path folder = bench::RunFolder("tree");
     const std::string outline = (folder / "annuaire.kxt").string();
     constexpr std::size_t kEntries = 100000;
     SaveDirectory(bench::SampleDirectory(kEntries), outline);

@@ -41,9 +41,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     namespace fs = std::filesystem;
-    const fs::path folder =
-        fs::temp_directory_path() / ("kalepo-bench-window-" + std::to_string(::getpid()));
-    fs::create_directories(folder);
+    const fs::path folder = bench::RunFolder("window");
     const std::string outline = (folder / "annuaire.kxt").string();
     SaveDirectory(bench::SampleDirectory(100000), outline);
     const std::string ini = (folder / "kalepo.ini").string();

@@ -1,5 +1,7 @@
 #include "sample_directory.h"
 
+#include <unistd.h>
+
 #include <random>
 #include <string>
 #include <vector>
@@ -66,6 +68,14 @@ DirectoryTree SampleDirectory(std::size_t entries) {
         previous = node;
     }
     return tree;
+}
+
+std::filesystem::path RunFolder(const std::string& benchmark) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("kalepo-bench-" + benchmark + "-" +
+                                          std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    return folder;
 }
 
 } // namespace kalepo::bench

@@ -208,6 +208,10 @@ protected:
 private:
     void connectEditing();
     void connectFileCommands();
+    // Connects each menu item to its command, run through RunCommand so that the error which
+    // stops a command is shown.
+    using Command = void (TForm1::*)();
+    void connectCommands(std::initializer_list<std::pair<QAction*, Command>> commands);
     void connectTreeCommands();
     void connectFind();
     void SessionEnding(QSessionManager& session);

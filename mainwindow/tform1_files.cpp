@@ -15,18 +15,20 @@
 
 namespace kalepo {
 
-void TForm1::connectFileCommands() {
-    // Each command shows the error that stops it.
-    const std::pair<QAction*, void (TForm1::*)()> commands[] = {
-        {ui.Charger1, &TForm1::Charger1Click},
-        {ui.Sauver1, &TForm1::Sauver1Click},
-        {ui.Sauversous1, &TForm1::Sauversous1Click},
-        {ui.Nouveau1, &TForm1::Nouveau1Click},
-    };
+void TForm1::connectCommands(std::initializer_list<std::pair<QAction*, Command>> commands) {
     for (const auto& [item, command] : commands) {
         connect(item, &QAction::triggered, this,
                 [this, command] { RunCommand([this, command] { (this->*command)(); }); });
     }
+}
+
+void TForm1::connectFileCommands() {
+    connectCommands({
+        {ui.Charger1, &TForm1::Charger1Click},
+        {ui.Sauver1, &TForm1::Sauver1Click},
+        {ui.Sauversous1, &TForm1::Sauversous1Click},
+        {ui.Nouveau1, &TForm1::Nouveau1Click},
+    });
     connect(ui.Quitter1, &QAction::triggered, this, &TForm1::Quitter1Click);
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TForm1::SessionEnding);
 }

@@ -25,15 +25,11 @@ QString Destination(const QPrinter& printer) {
 } // namespace
 
 void TForm1::connectOutput() {
-    const std::pair<QAction*, void (TForm1::*)()> commands[] = {
+    connectCommands({
         {ui.Imprimer1, &TForm1::Imprimer1Click},
         {ui.Imprimertout1, &TForm1::Imprimertout1Click},
         {ui.ExportPressePapier1, &TForm1::ExportPressePapier1Click},
-    };
-    for (const auto& [item, command] : commands) {
-        connect(item, &QAction::triggered, this,
-                [this, command] { RunCommand([this, command] { (this->*command)(); }); });
-    }
+    });
 }
 
 ShownEntry TForm1::entryOnScreen() const {

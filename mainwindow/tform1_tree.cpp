@@ -18,7 +18,8 @@ void TForm1::connectTreeCommands() {
         },
         ui.treev));
     connect(this, &TForm1::popupAboutToOpen, this, &TForm1::PopupMenu1Popup);
-    const std::pair<QAction*, void (TForm1::*)()> commands[] = {
+    // Each command shows the error that stops it (running out of memory in a sort or a move).
+    connectCommands({
         {ui.Supprimer1, &TForm1::Supprimer1Click},
         {ui.Editerletitre1, &TForm1::Editerletitre1Click},
         {ui.Trier1, &TForm1::Trier1Click},
@@ -28,12 +29,7 @@ void TForm1::connectTreeCommands() {
         {ui.Couper1, &TForm1::Couper1Click},
         {ui.Coller1, &TForm1::Coller1Click},
         {ui.N11, &TForm1::N11Click},
-    };
-    // Each command shows the error that stops it (running out of memory in a sort or a move).
-    for (const auto& [item, command] : commands) {
-        connect(item, &QAction::triggered, this,
-                [this, command] { RunCommand([this, command] { (this->*command)(); }); });
-    }
+    });
 }
 
 void TForm1::Supprimer1Click() {

@@ -77,6 +77,12 @@ void DirectoryModel::sortChildren(DirectoryNode* parent, const std::vector<std::
     const QModelIndexList before = persistentIndexList();
     tree_.ReorderChildren(parent, order);
     // Only the rows of the reordered children change; every other index is rebuilt as it was.
+    repointPersistentIndexes(before);
+    emit layoutChanged(parents, QAbstractItemModel::VerticalSortHint);
+}
+
+void DirectoryModel::repointPersistentIndexes(const QModelIndexList& before) {
+    // A node keeps its place in memory when its siblings are reordered: only its row changes.
     QModelIndexList after;
     after.reserve(before.size());
     for (const QModelIndex& old : before) {
@@ -85,7 +91,6 @@ void DirectoryModel::sortChildren(DirectoryNode* parent, const std::vector<std::
             createIndex(static_cast<int>(node->row()), old.column(), old.internalPointer()));
     }
     changePersistentIndexList(before, after);
-    emit layoutChanged(parents, QAbstractItemModel::VerticalSortHint);
 }
 
 void DirectoryModel::sortEveryLevel(
@@ -109,14 +114,7 @@ void DirectoryModel::sortEveryLevel(
                 parents.push_back(child);
         }
     }
-    QModelIndexList after;
-    after.reserve(before.size());
-    for (const QModelIndex& old : before) {
-        const DirectoryNode* node = nodeOf(old);
-        after.append(
-            createIndex(static_cast<int>(node->row()), old.column(), old.internalPointer()));
-    }
-    changePersistentIndexList(before, after);
+    repointPersistentIndexes(before);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 

@@ -68,6 +68,9 @@ signals:
     void nodeDeleted();
 
 private:
+    // After a reordering of children: every persistent index given again the row its node has now.
+    void repointPersistentIndexes(const QModelIndexList& before);
+
     DirectoryTree tree_;
 };
 
