@@ -1,8 +1,22 @@
 #include "directory_error.h"
 
 #include <cerrno>
+#include <initializer_list>
 
 namespace kalepo {
+
+namespace {
+
+// The pieces one after the other. (GCC 12 warns wrongly about `"text" + std::string` in
+// optimised builds; appending to one string says the same without the noise.)
+std::string Joined(std::initializer_list<std::string_view> pieces) {
+    std::string text;
+    for (const std::string_view piece : pieces)
+        text += piece;
+    return text;
+}
+
+} // namespace
 
 std::string ErrorDisplayText(std::string_view text) {
     std::string shown(text);
@@ -36,21 +50,21 @@ std::string RecordFileErrorText(int errorNumber) {
     case ENOMEM:
         return std::string(kOutOfMemory);
     default:
-        return "Erreur E/S " + std::to_string(errorNumber);
+        return Joined({"Erreur E/S ", std::to_string(errorNumber)});
     }
 }
 
 std::string CannotOpenText(std::string_view outlinePath) {
-    return "Impossible d'ouvrir le fichier " + std::string(outlinePath);
+    return Joined({"Impossible d'ouvrir le fichier ", outlinePath});
 }
 
 std::string CannotCreateText(std::string_view outlinePath) {
-    return "Impossible de créer le fichier " + std::string(outlinePath);
+    return Joined({"Impossible de créer le fichier ", outlinePath});
 }
 
 std::string BadLevelText(long level, std::string_view titleUtf8) {
-    return "Niveau incorrect (" + std::to_string(level) + ") pour l'élément \"" +
-           std::string(titleUtf8) + "\"";
+    return Joined({"Niveau incorrect (", std::to_string(level), ") pour l'élément \"", titleUtf8,
+                   "\""});
 }
 
 } // namespace kalepo
