@@ -1,7 +1,9 @@
 #pragma once
 // Single-line fields accept only what the record or the outline can store as it is: characters
-// of the code page, and for a title neither a line break nor a leading blank (which the outline
-// file would read back as a deeper level). Refused input is not taken at all, typed or pasted.
+// of the code page, and for a title no line break. Refused input is not taken at all, typed or
+// pasted. A title's leading blank (which the outline file would read back as a deeper level) is
+// let through while the user types, since deleting a first word passes through one, and is
+// dropped when the title is taken.
 
 #include <QValidator>
 
@@ -15,7 +17,10 @@ public:
         : QValidator(parent), field_(field) {}
 
     State validate(QString& input, int& position) const override;
+    // Drops a title's leading blanks.
+    void fixup(QString& input) const override;
     static bool Accepts(Field field, const QString& text);
+    static QString WithoutLeadingBlanks(const QString& title);
 
 private:
     Field field_;

@@ -41,7 +41,8 @@ void TForm1::connectEditing() {
         removing_ = false;
         if (showing_ && !shownNode_.isValid()) {
             clearShownEntry();
-            ui.treev->selectionModel()->clearCurrentIndex();
+            // The highlight too: a row left highlighted would not be what the commands act on.
+            ui.treev->selectionModel()->clear();
         }
     };
     connect(model_, &DirectoryModel::nodeDeleted, this, forgetShownIfGone);

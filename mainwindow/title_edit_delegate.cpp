@@ -23,9 +23,10 @@ void TitleEditDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
     auto* line = qobject_cast<QLineEdit*>(editor);
     if (!line)
         return;
-    const QString text = line->text();
-    // The same rule once more for a text set without typing (the editor's own undo, a paste
-    // the validator let through): a refused text leaves the title as it was.
+    // A leading blank left while typing goes; the same rule once more for a text set without
+    // typing (the editor's own undo, a paste the validator let through): a refused text leaves
+    // the title as it was.
+    const QString text = CodePageValidator::WithoutLeadingBlanks(line->text());
     if (!CodePageValidator::Accepts(CodePageValidator::Field::Title, text))
         return;
     if (edited_)

@@ -10,11 +10,19 @@ namespace kalepo {
 
 namespace {
 
-// FromCodePage without a string of its own for each title.
-void AppendFromCodePage(QString& text, std::string_view bytes) {
+// The signs a word sort passes over at first: the hyphen, the soft hyphen and the apostrophes.
+bool PassedOverAtFirst(char16_t c) {
+    return c == u'-' || c == u'\'' || c == 0x00AD || c == 0x2019;
+}
+
+// A title's text whole, and its words: the text without the signs passed over at first.
+void AppendFromCodePage(QString& whole, QString& words, std::string_view bytes) {
     for (const char byte : bytes) {
         const auto value = static_cast<unsigned char>(byte);
-        text.append(value < 0x80 ? QChar(value) : QChar(Cp1252ToUnicode(value)));
+        const char16_t c = value < 0x80 ? char16_t(value) : Cp1252ToUnicode(value);
+        whole.append(QChar(c));
+        if (!PassedOverAtFirst(c))
+            words.append(QChar(c));
     }
 }
 
@@ -28,37 +36,58 @@ QLocale WordOrderLocale(const QLocale& locale) {
 
 TitleOrder::TitleOrder(const QLocale& locale) : collator_(WordOrderLocale(locale)) {
     collator_.setCaseSensitivity(Qt::CaseSensitive);
-    collator_.setIgnorePunctuation(true);
+    // Spaces and signs count (the hyphens and apostrophes are taken out of the texts instead).
+    collator_.setIgnorePunctuation(false);
     collator_.setNumericMode(false);
 }
 
+int TitleOrder::compare(QStringView wordsA, QStringView wholeA, QStringView wordsB,
+                        QStringView wholeB) const {
+    const int byWords = collator_.compare(wordsA, wordsB);
+    return byWords != 0 ? byWords : collator_.compare(wholeA, wholeB);
+}
+
 std::vector<std::size_t> TitleOrder::sortOrder(const std::vector<std::string_view>& titles) const {
-    // Every text converted once, into one buffer. Comparing texts beats building collation keys
-    // here: titles mostly differ in their first letters, where the collator's comparison stops.
+    // Every text converted once, into two buffers. Comparing texts beats building collation
+    // keys here: titles mostly differ in their first letters, where the collator's comparison
+    // stops.
     std::size_t length = 0;
     for (const std::string_view title : titles)
         length += title.size();
-    QString buffer;
-    buffer.reserve(static_cast<qsizetype>(length));
-    std::vector<std::pair<qsizetype, qsizetype>> spans; // start, size
+    QString whole;
+    QString words;
+    whole.reserve(static_cast<qsizetype>(length));
+    words.reserve(static_cast<qsizetype>(length));
+    struct Spans {
+        qsizetype whole, wholeSize, words, wordsSize;
+    };
+    std::vector<Spans> spans;
     spans.reserve(titles.size());
     for (const std::string_view title : titles) {
-        spans.emplace_back(buffer.size(), static_cast<qsizetype>(title.size()));
-        AppendFromCodePage(buffer, title);
+        const qsizetype wholeStart = whole.size();
+        const qsizetype wordsStart = words.size();
+        AppendFromCodePage(whole, words, title);
+        spans.push_back({wholeStart, whole.size() - wholeStart, wordsStart,
+                         words.size() - wordsStart});
     }
-    auto text = [&](std::size_t i) {
-        return QStringView(buffer).sliced(spans[i].first, spans[i].second);
-    };
     std::vector<std::size_t> order(titles.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [this, &text](std::size_t a, std::size_t b) {
-        return collator_.compare(text(a), text(b)) < 0;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const Spans& x = spans[a];
+        const Spans& y = spans[b];
+        return compare(QStringView(words).sliced(x.words, x.wordsSize),
+                       QStringView(whole).sliced(x.whole, x.wholeSize),
+                       QStringView(words).sliced(y.words, y.wordsSize),
+                       QStringView(whole).sliced(y.whole, y.wholeSize)) < 0;
     });
     return order;
 }
 
 bool TitleOrder::less(std::string_view a, std::string_view b) const {
-    return collator_.compare(FromCodePage(a), FromCodePage(b)) < 0;
+    QString wholeA, wordsA, wholeB, wordsB;
+    AppendFromCodePage(wholeA, wordsA, a);
+    AppendFromCodePage(wholeB, wordsB, b);
+    return compare(wordsA, wholeA, wordsB, wholeB) < 0;
 }
 
 } // namespace kalepo

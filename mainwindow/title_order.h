@@ -1,8 +1,10 @@
 #pragma once
 // The order of titles in a sorted tree: a word sort in the user's language. Letters order
 // alphabetically; accents, then case, decide only between titles that are otherwise equal, lower
-// case first; hyphens, apostrophes and other punctuation are passed over at first. Titles that
-// compare equal keep their order.
+// case first. Hyphens and apostrophes are passed over at first ("Saint-Martin" files as
+// "SaintMartin") and decide only between titles otherwise equal; spaces and other signs count,
+// before digits and letters ("Le Goff" before "Leblanc"). Titles that compare equal keep their
+// order.
 
 #include <QCollator>
 #include <QLocale>
@@ -26,6 +28,10 @@ public:
     bool less(std::string_view a, std::string_view b) const;
 
 private:
+    // Compares two titles: first without their hyphens and apostrophes, then whole.
+    int compare(QStringView wordsA, QStringView wholeA, QStringView wordsB,
+                QStringView wholeB) const;
+
     QCollator collator_;
 };
 

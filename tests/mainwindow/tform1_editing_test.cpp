@@ -298,10 +298,20 @@ TEST_F(Editing, FieldsRefuseWhatTheCodePageCannotHold) {
     EXPECT_EQ(memo("Memo1"), "rue A\nville");
 }
 
-TEST_F(Editing, TitlesRefuseLeadingBlanksAndLineBreaks) {
+// A leading blank would read back from the outline file as a deeper level. It may stand in the
+// field while the user types (deleting a first name passes through " Dupont"), never in a title.
+TEST_F(Editing, TitlesKeepNoLeadingBlanksAndRefuseLineBreaks) {
     app.click("raz");
-    app.type("itemname", " \tTitre");
-    EXPECT_EQ(text("itemname"), "Titre");
+    app.type("itemname", "Jean Dupont");
+    auto* title = app.control<QLineEdit>("itemname");
+    title->setCursorPosition(0);
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(title, Qt::Key_Delete);
+    EXPECT_EQ(text("itemname"), " Dupont");
+    title->insert("\nX");
+    EXPECT_EQ(text("itemname"), " Dupont");
+    app.click("BitBtn1");
+    EXPECT_EQ(app.shape(), "A .A1 B Dupont");
 }
 
 TEST_F(Editing, MemosStopAt255StoredCharactersCountingLineBreaksAsTwo) {

@@ -169,6 +169,22 @@ TEST_F(RenameInPlace, EmptyTitleIsAccepted) {
     EXPECT_EQ(text("itemname"), "");
 }
 
+// Deleting a first word passes through a leading blank, which goes when the title is taken.
+TEST_F(RenameInPlace, DeletingTheFirstWordKeepsTheRest) {
+    startWith("A\nJean Dupont");
+    app.clickNode("Jean Dupont");
+    QLineEdit* editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->setCursorPosition(0);
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(editor, Qt::Key_Delete);
+    EXPECT_EQ(editor->text(), " Dupont");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents(); // the view takes the text after the key, as a queued call
+    EXPECT_EQ(app.shape(), "A Dupont");
+    EXPECT_EQ(text("itemname"), "Dupont");
+}
+
 // The editor takes what the title field takes: a leading blank would read back from the outline
 // file as a deeper level, and the code page has no room for other characters.
 TEST_F(RenameInPlace, EditorRefusesWhatTheOutlineCannotHold) {
@@ -299,6 +315,25 @@ TEST_F(TreeCommands, MoveModeSwitchesDraggingAndTheArrowTogether) {
     EXPECT_FALSE(app.action("edep1")->isChecked());
     EXPECT_FALSE(view->dragDropEnabled());
     EXPECT_FALSE(app.action("N11")->isEnabled());
+}
+
+// A drag moves the shown entry by copying it and deleting the original: the fields empty, and
+// no row may stay highlighted that the commands would not act on.
+TEST_F(TreeCommands, DraggingTheShownEntryLeavesNothingSelected) {
+    startWith("A\n\tA1\nB\nC");
+    auto* view = app.control<TDATreeView>("treev");
+    app.action("edep1")->trigger();
+    app.clickNode("A");
+    ASSERT_EQ(text("itemname"), "A");
+    const QRect target = view->visualRect(app.indexOf("C"));
+    view->HandleDragDrop(view, target.topLeft() + QPoint(4, target.height() / 2));
+    EXPECT_EQ(app.shape(), "B C .A ..A1");
+    EXPECT_EQ(text("itemname"), "");
+    EXPECT_TRUE(view->selectionModel()->selectedIndexes().isEmpty());
+    EXPECT_EQ(currentTitle(), "(none)");
+    // With nothing selected, "S&upprimer" asks nothing and deletes nothing.
+    app.action("Supprimer1")->trigger();
+    EXPECT_EQ(app.shape(), "B C .A ..A1");
 }
 
 // ---- "Couper", "Coller" ----------------------------------------------------------------------

@@ -92,6 +92,11 @@ TEST_P(TitleOrderTest, SortsAsWordsLowerCaseFirst) {
     // Hyphens and apostrophes are passed over: "SaintMartin" after "Sainte".
     EXPECT_EQ(Sorted(order, {"Saint-Martin", "Sainte"}), (Titles{"Sainte", "Saint-Martin"}));
     EXPECT_EQ(Sorted(order, {"d'Artagnan", "Dab"}), (Titles{"Dab", "d'Artagnan"}));
+    // Spaces and other signs count, and come before letters.
+    EXPECT_EQ(Sorted(order, {"Lefort", "Le Roy", "Leblanc", "Le Goff", "(Urgences)", "SAMU",
+                             "Dr. Martin", "Drouot"}),
+              (Titles{"(Urgences)", "Dr. Martin", "Drouot", "Le Goff", "Le Roy", "Leblanc",
+                      "Lefort", "SAMU"}));
     // Accents decide only between otherwise equal titles.
     EXPECT_EQ(Sorted(order, {"\xe9"
                              "cole",
