@@ -44,7 +44,12 @@ TitleOrder::TitleOrder(const QLocale& locale) : collator_(WordOrderLocale(locale
 int TitleOrder::compare(QStringView wordsA, QStringView wholeA, QStringView wordsB,
                         QStringView wholeB) const {
     const int byWords = collator_.compare(wordsA, wordsB);
-    return byWords != 0 ? byWords : collator_.compare(wholeA, wholeB);
+    if (byWords != 0)
+        return byWords;
+    // Titles without hyphens or apostrophes are their words: nothing more to compare.
+    if (wholeA.size() == wordsA.size() && wholeB.size() == wordsB.size())
+        return 0;
+    return collator_.compare(wholeA, wholeB);
 }
 
 std::vector<std::size_t> TitleOrder::sortOrder(const std::vector<std::string_view>& titles) const {
