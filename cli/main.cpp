@@ -2,6 +2,7 @@
 // take its entries out to vCard or bring vCard contacts in.
 
 #include "cli/json_dump.h"
+#include "cli/standard_output.h"
 #include "cli/vcard_commands.h"
 #include "directory/directory_error.h"
 #include "directory/directory_file.h"
@@ -26,11 +27,8 @@ int Usage() {
     return kExitUsage;
 }
 
-// Standard output refused the text (a full disk, a closed pipe).
-struct OutputFailed {};
-
 int WriteFailed() {
-    std::fputs("Erreur d'écriture sur la sortie standard.\n", stderr);
+    std::fprintf(stderr, "%s\n", std::string(kalepo::kStandardOutputFailedText).c_str());
     return kExitLoadOrSave;
 }
 
@@ -45,10 +43,7 @@ int Run(std::string_view command, int argc, char** argv) {
     if (command == "dump" && argc == 3) {
         const auto tree = kalepo::LoadDirectory(argv[2], kalepo::RecordAccess::ReadOnly);
         // Written as it is made: the text of a deep directory may be far larger than memory.
-        kalepo::WriteDirectoryJson(tree, [](std::string_view piece) {
-            if (std::fwrite(piece.data(), 1, piece.size(), stdout) != piece.size())
-                throw OutputFailed();
-        });
+        kalepo::WriteDirectoryJson(tree, kalepo::WriteToStandardOutput);
         return 0;
     }
     if (command == "copy" && argc == 4) {
@@ -69,10 +64,11 @@ int main(int argc, char** argv) {
         return Usage();
     try {
         const int code = Run(argv[1], argc, argv);
-        if (std::fflush(stdout) != 0)
+        // The last of the text leaves only now; a file system may report its failure at the close.
+        if (std::fflush(stdout) != 0 || std::fclose(stdout) != 0)
             return WriteFailed();
         return code;
-    } catch (const OutputFailed&) {
+    } catch (const kalepo::StandardOutputFailed&) {
         return WriteFailed();
     } catch (const kalepo::DirectoryError& error) {
         std::fprintf(stderr, "%s\n", kalepo::ErrorDisplayText(error.what()).c_str());

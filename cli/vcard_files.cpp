@@ -21,10 +21,39 @@ std::string ExportDirectory(const std::string& outlinePath) {
     }
 }
 
+void RefuseDirectoryAsOutput(const std::string& outlinePath, const std::string& outputPath) {
+    const std::string output = fileio::ResolveLinks(outputPath);
+    for (const std::string& part : {outlinePath, RecordFilePath(outlinePath)}) {
+        if (outputPath == part || output == fileio::ResolveLinks(part) ||
+            fileio::SameFile(outputPath, part))
+            throw DirectoryError(std::string(kBadFileName));
+    }
+}
+
+namespace {
+
+// Writes straight into a pipe or a device: renaming a file over it would replace the device's
+// name (even /dev/full, for root) and send nothing to the reader of the pipe.
+void WriteInPlace(const std::string& pathAsGiven, std::string_view bytes) {
+    fileio::File file;
+    if (const fileio::Result r = fileio::OpenInPlaceForWriting(pathAsGiven, file); !r)
+        throw DirectoryError(CannotCreateText(pathAsGiven));
+    if (const fileio::Result r = fileio::WriteAll(file, bytes.data(), bytes.size()); !r)
+        throw DirectoryError(RecordFileErrorText(r.error));
+    if (const int error = file.close(); error != 0)
+        throw DirectoryError(RecordFileErrorText(error));
+}
+
+} // namespace
+
 void WriteFileSafely(const std::string& pathAsGiven, std::string_view bytes) {
     const std::string path = fileio::ResolveLinks(pathAsGiven);
     const fileio::PathState state = fileio::Examine(path);
-    if (state.exists && (state.isFolder || !state.writable))
+    if (state.exists && state.isFolder)
+        throw DirectoryError(CannotCreateText(pathAsGiven));
+    if (state.exists && !state.isRegular)
+        return WriteInPlace(pathAsGiven, bytes);
+    if (state.exists && !state.writable)
         throw DirectoryError(CannotCreateText(pathAsGiven));
     fileio::File file;
     std::string temporary;

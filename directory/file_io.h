@@ -39,6 +39,10 @@ enum class OpenMode { ReadOnly, ReadWrite };
 // Opens an existing regular file without waiting: a folder at that path fails with EISDIR, and
 // anything else that is not a regular file (a named pipe, a device) with EACCES, at once.
 Result OpenExisting(const std::string& path, OpenMode mode, File& file);
+// Opens for writing something already there that is not a regular file (a named pipe, a device,
+// a descriptor's name such as /dev/stdout), as it is: nothing is created, nothing cut. Opening a
+// named pipe waits for its reader, as the shell's own redirection does.
+Result OpenInPlaceForWriting(const std::string& path, File& file);
 // Reads the whole file.
 Result ReadAll(File& file, std::string& bytes);
 // Reads up to `size` bytes, fewer only at the end of the file.

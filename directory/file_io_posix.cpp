@@ -80,6 +80,19 @@ Result OpenExisting(const std::string& path, OpenMode mode, File& file) {
     return {};
 }
 
+Result OpenInPlaceForWriting(const std::string& path, File& file) {
+    if (const int fault = InjectedFault(Operation::Open, path))
+        return {fault};
+    int fd;
+    do
+        fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return {errno};
+    file = File(fd);
+    return {};
+}
+
 Result ReadUpTo(File& file, char* buffer, std::size_t size, std::size_t& got) {
     got = 0;
     if (const int fault = InjectedFault(Operation::Read))
