@@ -100,6 +100,9 @@ ImportResult ImportFile(const std::string& vcardPath, const std::string& outline
             throw DirectoryError(CannotOpenText(vcardPath));
     }
     try {
+        // Held from the load to the save: an import running beside this one waits, then adds its
+        // cards to what this one saved instead of saving over it.
+        const DirectoryLock lock(outlinePath);
         // The directory first: a damaged one stops the import before the file is read through.
         const bool pairExists = fileio::Examine(outlinePath).exists ||
                                 fileio::Examine(RecordFilePath(outlinePath)).exists;
@@ -114,7 +117,7 @@ ImportResult ImportFile(const std::string& vcardPath, const std::string& outline
         }
         bytes = std::string();
         if (importer.result().added > 0 || !pairExists)
-            SaveDirectory(tree, outlinePath);
+            SaveDirectory(tree, outlinePath, lock);
         return std::move(importer.result());
     } catch (const std::bad_alloc&) {
         throw DirectoryError(std::string(kOutOfMemory));

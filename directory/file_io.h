@@ -78,6 +78,11 @@ std::string ResolveLinks(const std::string& path);
 std::string FolderOf(const std::string& path);
 bool FolderExists(const std::string& folder);
 
+// Takes an exclusive advisory lock on the folder itself (nothing is added to it), waiting while
+// another holds it; held until `lock` is closed. Locks belong to the open, so a second lock on
+// the same folder waits even in the same process.
+Result LockFolder(const std::string& folder, File& lock);
+
 // Renames over an existing file in one step.
 Result Replace(const std::string& from, const std::string& to);
 // A second name for a file's contents (a hard link, or a copy where the system has none).

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -268,6 +269,20 @@ std::string FolderOf(const std::string& path) {
 bool FolderExists(const std::string& folder) {
     struct stat st {};
     return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+Result LockFolder(const std::string& folder, File& lock) {
+    File opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!opened.isOpen())
+        return {errno};
+    int rc;
+    do
+        rc = ::flock(opened.handle(), LOCK_EX);
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0)
+        return {errno};
+    lock = std::move(opened);
+    return {};
 }
 
 Result Replace(const std::string& from, const std::string& to) {

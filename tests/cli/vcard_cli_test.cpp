@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -192,6 +193,36 @@ TEST_F(VCardCli, WrongArgumentsExitWithTwoAndTheUsage) {
             << arguments;
         EXPECT_EQ(run.out, "") << arguments;
     }
+}
+
+// Imports into one pair at the same time wait for one another: every card lands, and the pair
+// still loads.
+TEST_F(VCardCli, ConcurrentImportsIntoOnePairLoseNoCard) {
+    constexpr int kImports = 8;
+    constexpr int kRounds = 3;
+    std::set<std::string> expected;
+    for (int round = 0; round < kRounds; ++round) {
+        std::string script;
+        for (int i = 0; i < kImports; ++i) {
+            const std::string name = "R" + std::to_string(round) + "C" + std::to_string(i);
+            const std::string vcf = path(name + ".vcf");
+            WriteFileBytes(vcf, "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + name +
+                                    "\r\nCATEGORIES:Amis\r\nEND:VCARD\r\n");
+            script += std::string(KALEPO_CLI) + " import-vcard " + vcf + " " + path("d.kxt") +
+                      " >/dev/null 2>&1 &\n";
+            expected.insert(name);
+        }
+        script += "wait\n";
+        ASSERT_EQ(std::system(script.c_str()), 0);
+    }
+    const DirectoryTree tree = LoadDirectory(path("d.kxt"));
+    ASSERT_EQ(tree.topLevelCount(), 1u);
+    const DirectoryNode* amis = tree.topLevel(0);
+    std::set<std::string> found;
+    for (std::size_t i = 0; i < amis->childCount(); ++i)
+        found.insert(std::string(amis->child(i)->title()));
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(amis->childCount(), expected.size());
 }
 
 // Writing the cards over the directory they come from would destroy it: refused whatever the
