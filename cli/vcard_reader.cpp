@@ -130,24 +130,32 @@ std::string_view Unquoted(std::string_view value) {
     return value;
 }
 
-// Parameter values of 4.0 escape a line end as ^n, a double quote as ^' and ^ as ^^.
-std::string CaretDecoded(std::string_view value) {
+// A LABEL parameter's value as plain text. Parameter values of 4.0 escape a line end as ^n, a
+// double quote as ^' and ^ as ^^; writers (RFC 6350's own example among them) also use the
+// value escapes \n, \\ and \, there. Either line end becomes CR LF, the directory's own.
+std::string LabelDecoded(std::string_view value) {
     std::string out;
     for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] == '^' && i + 1 < value.size()) {
+        const char c = value[i];
+        if ((c == '^' || c == '\\') && i + 1 < value.size()) {
             const char next = value[i + 1];
             if (next == 'n' || next == 'N') {
                 out += "\r\n";
                 ++i;
                 continue;
             }
-            if (next == '\'' || next == '^') {
+            if (c == '^' && (next == '\'' || next == '^')) {
                 out += next == '\'' ? '"' : '^';
                 ++i;
                 continue;
             }
+            if (c == '\\' && (next == '\\' || next == ',' || next == ';')) {
+                out += next;
+                ++i;
+                continue;
+            }
         }
-        out += value[i];
+        out += c;
     }
     return out;
 }
@@ -208,7 +216,7 @@ bool ParseContentLine(std::string_view line, Property& property) {
         } else if (SameWord(key, "CHARSET")) {
             charset = Unquoted(value);
         } else if (SameWord(key, "LABEL")) {
-            property.label = CaretDecoded(DecodeCharset(Unquoted(value), ""));
+            property.label = LabelDecoded(DecodeCharset(Unquoted(value), ""));
         }
     });
     if (binary)

@@ -170,7 +170,23 @@ INSTANTIATE_TEST_SUITE_P(RfcExamples, ImportOneCard, ::testing::Values(
         {"contacts"}, "Mr. John M. Smith Esq.",
         {.TelPro = "+1 (919) 555-1234", .TelFax = "+1 (919) 555-9876",
          .TelMobile = "+1 (919) 554-6758"},
-        ""}
+        ""},
+    ImportCase{"Rfc6350LabelParameterWithBackslashEscapes", Crlf({
+        "BEGIN:VCARD",
+        "VERSION:4.0",
+        "FN:Simon Perreault",
+        "ADR;TYPE=home;LABEL=\"12 St James Sq\\nLondon\":;;12 St James Sq;London;;SW1;UK",
+        "END:VCARD"}),
+        {"contacts"}, "Simon Perreault",
+        {.Adresse = "12 St James Sq\r\nLondon"}, ""},
+    ImportCase{"LabelParameterEscapes", Crlf({
+        "BEGIN:VCARD",
+        "VERSION:4.0",
+        "FN:Bureau",
+        "ADR;LABEL=\"B\\\\timent C\\, 2e\\Ntage^nLyon\":;;;Lyon;;;",
+        "END:VCARD"}),
+        {"contacts"}, "Bureau",
+        {.Adresse = "B\\timent C, 2e\r\ntage\r\nLyon"}, ""}
 ));
 
 INSTANTIATE_TEST_SUITE_P(ProgramExports, ImportOneCard, ::testing::Values(
