@@ -17,14 +17,16 @@ namespace {
 constexpr int kExitLoadOrSave = 1;
 constexpr int kExitUsage = 2;
 
-int Usage() {
+// The usage, on standard error after a mistake, or on standard output when asked for.
+int Usage(std::FILE* out = stderr) {
     std::fputs("Usage :\n"
                "  kalepo-cli check FICHIER.kxt          vérifie le répertoire et compte ses items\n"
                "  kalepo-cli dump FICHIER.kxt           écrit le répertoire en JSON (UTF-8)\n"
-               "  kalepo-cli copy SOURCE.kxt CIBLE.kxt  copie le répertoire sous un autre nom\n",
-               stderr);
-    std::fputs(std::string(kalepo::kVCardUsage).c_str(), stderr);
-    return kExitUsage;
+               "  kalepo-cli copy SOURCE.kxt CIBLE.kxt  copie le répertoire sous un autre nom\n"
+               "  kalepo-cli --help                     affiche cette aide\n",
+               out);
+    std::fputs(std::string(kalepo::kVCardUsage).c_str(), out);
+    return out == stderr ? kExitUsage : 0;
 }
 
 int WriteFailed() {
@@ -33,6 +35,8 @@ int WriteFailed() {
 }
 
 int Run(std::string_view command, int argc, char** argv) {
+    if ((command == "--help" || command == "-h") && argc == 2)
+        return Usage(stdout);
     // check and dump only read: the record file is opened for reading alone, so that a backup on
     // read-only media can be looked at.
     if (command == "check" && argc == 3) {

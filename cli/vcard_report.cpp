@@ -44,8 +44,13 @@ std::string AddedText(std::size_t added) {
 }
 
 std::string CardReportText(const CardReport& report) {
-    std::string text =
-        "Fiche " + std::to_string(report.card) + " (" + Cp1252ToUtf8(report.title) + ") : ";
+    // A title may be as long as a whole card's text: the line names the card, it need not repeat
+    // it. The title is in the code page, one byte a character, so it is cut before converting.
+    constexpr std::size_t kShownTitle = 60;
+    std::string title = Cp1252ToUtf8(std::string_view(report.title).substr(0, kShownTitle));
+    if (report.title.size() > kShownTitle)
+        title += "\xE2\x80\xA6"; // …
+    std::string text = "Fiche " + std::to_string(report.card) + " (" + title + ") : ";
     for (std::size_t i = 0; i < report.changes.size(); ++i) {
         if (i > 0)
             text += " ; ";

@@ -393,6 +393,12 @@ TEST(ImportCards, NotVCardIsAFormatErrorWithItsLine) {
              Bad{"\r\nNom;Tel\r\nPaul;01\r\n", 2, kBeginExpected},
              Bad{"BEGIN:VCARD\r\nFN:A\r\nEND:VCARD\r\nFN:B\r\n", 4, kBeginExpected},
              Bad{"BEGIN:VCARD\r\nFN:A\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:B\r\n", 4, kEndMissing},
+             // A second BEGIN:VCARD before the first card's end: the card left open is the first,
+             // and its line is where the missing END:VCARD belongs after.
+             Bad{"BEGIN:VCARD\r\nFN:A\r\nBEGIN:VCARD\r\nFN:B\r\nEND:VCARD\r\n", 1, kEndMissing},
+             Bad{"BEGIN:VCARD\r\nFN:A\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:B\r\nBEGIN:VCARD\r\n"
+                 "FN:C\r\nEND:VCARD\r\n",
+                 4, kEndMissing},
              Bad{std::string("\x89PNG\r\n\x1A\n\0\0", 10), 1, kBeginExpected},
          }) {
         try {
@@ -402,6 +408,30 @@ TEST(ImportCards, NotVCardIsAFormatErrorWithItsLine) {
             EXPECT_EQ(error.line(), bad.line) << bad.text;
             EXPECT_EQ(error.what(), bad.reason) << bad.text;
         }
+    }
+}
+
+// A report line stays readable whatever the title: a long one is shortened, by characters, not
+// bytes of UTF-8.
+TEST(CardReportText, ShortensALongTitle) {
+    struct Case {
+        std::string title; // code page
+        std::string shown; // UTF-8
+    };
+    const Change cut{Change::Cut, "Notes", 300, 255, ""};
+    for (const Case& c : {
+             Case{std::string(60, 'a'), std::string(60, 'a')},
+             Case{std::string(61, 'a'), std::string(60, 'a') + "\xE2\x80\xA6"},
+             Case{std::string(200, '\xE9'), [] {
+                      std::string s;
+                      for (int i = 0; i < 60; ++i)
+                          s += "\xC3\xA9";
+                      return s + "\xE2\x80\xA6";
+                  }()},
+         }) {
+        EXPECT_EQ(CardReportText({3, c.title, {cut}}),
+                  "Fiche 3 (" + c.shown + ") : Notes, coupé à 255 caractères (il y en avait 300)")
+            << c.title;
     }
 }
 
