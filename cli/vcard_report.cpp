@@ -12,6 +12,12 @@ std::string Plural(std::size_t n, std::string_view singular, std::string_view pl
 }
 
 std::string ChangeText(const Change& change) {
+    // What concerns the whole card names no field.
+    if (change.kind == Change::UnknownCharset)
+        return "jeu de caractères " + change.labels + " inconnu, lu comme " +
+               (change.readAsUtf8 ? "UTF-8" : "Windows-1252");
+    if (change.kind == Change::BinaryText)
+        return change.labels + " ignoré (BASE64 qui n'est pas du texte)";
     std::string text(change.label);
     text += ", ";
     switch (change.kind) {
@@ -32,6 +38,9 @@ std::string ChangeText(const Change& change) {
     case Change::ExtrasInNotes:
         text += Plural(change.count, "valeur en plus ajoutée", "valeurs en plus ajoutées") + " (" +
                 change.labels + ")";
+        break;
+    case Change::UnknownCharset:
+    case Change::BinaryText:
         break;
     }
     return text;

@@ -370,7 +370,31 @@ INSTANTIATE_TEST_SUITE_P(Rules, ImportOneCard, ::testing::Values(
     ImportCase{"Utf16WithByteOrderMark",
         Utf16Le(u"BEGIN:VCARD\r\nFN:\u00E9\u2013\U0001F600\r\nEND:VCARD\r\n"),
         {"contacts"}, "\xE9\x96?", {},
-        "Fiche 1 (é–?) : Titre, 1 caractère remplacé par \"?\" (absent de la page de code)"}
+        "Fiche 1 (é–?) : Titre, 1 caractère remplacé par \"?\" (absent de la page de code)"},
+    // A character set the reader does not know is read the usual way, and said so when the value
+    // has bytes that it could have meant otherwise.
+    ImportCase{"UnknownCharsetReadAsWindows1252AndReported",
+        "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:A\r\nNOTE;CHARSET=SHIFT_JIS:\x93\xFA\x96{\r\n"
+        "END:VCARD\r\n",
+        {"contacts"}, "A", {.Notes = "\x93\xFA\x96{"},
+        "Fiche 1 (A) : jeu de caractères SHIFT_JIS inconnu, lu comme Windows-1252"},
+    ImportCase{"UnknownCharsetReadAsUtf8AndReportedOnce",
+        "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=FOO-BAR:\xC3\xA9t\xC3\xA9\r\n"
+        "NOTE;CHARSET=FOO-BAR:\xC3\xA0\r\nEND:VCARD\r\n",
+        {"contacts"}, "\xE9t\xE9", {.Notes = "\xE0"},
+        "Fiche 1 (\xC3\xA9t\xC3\xA9) : jeu de caractères FOO-BAR inconnu, lu comme UTF-8"},
+    ImportCase{"UnknownCharsetOfPlainAsciiSaysNothing",
+        "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=FOO-BAR:Paul\r\nEND:VCARD\r\n",
+        {"contacts"}, "Paul", {}, ""},
+    ImportCase{"Base64TextDecoded",
+        "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:A\r\nNOTE;ENCODING=BASE64;CHARSET=UTF-8:Q2Fm\r\n"
+        " w6kgIQ==\r\n\r\nTEL;ENCODING=BASE64:MDEgMjM=\r\n\r\nEND:VCARD\r\n",
+        {"contacts"}, "A", {.TelPrive = "01 23", .Notes = "Caf\xE9 !"}, ""},
+    ImportCase{"Base64ThatIsNotTextReported",
+        "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:A\r\nNOTE;ENCODING=BASE64:AAEC/w==\r\n\r\n"
+        "PHOTO;ENCODING=BASE64;TYPE=JPEG:/9j/4AAQ\r\n\r\nEND:VCARD\r\n",
+        {"contacts"}, "A", {},
+        "Fiche 1 (A) : NOTE ignoré (BASE64 qui n'est pas du texte)"}
 ));
 // clang-format on
 
