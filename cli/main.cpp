@@ -2,6 +2,7 @@
 // take its entries out to vCard or bring vCard contacts in.
 
 #include "cli/json_dump.h"
+#include "cli/standard_output.h"
 #include "cli/vcard_commands.h"
 #include "directory/directory_error.h"
 #include "directory/directory_file.h"
@@ -16,25 +17,26 @@ namespace {
 constexpr int kExitLoadOrSave = 1;
 constexpr int kExitUsage = 2;
 
-int Usage() {
+// The usage, on standard error after a mistake, or on standard output when asked for.
+int Usage(std::FILE* out = stderr) {
     std::fputs("Usage :\n"
                "  kalepo-cli check FICHIER.kxt          vérifie le répertoire et compte ses items\n"
                "  kalepo-cli dump FICHIER.kxt           écrit le répertoire en JSON (UTF-8)\n"
-               "  kalepo-cli copy SOURCE.kxt CIBLE.kxt  copie le répertoire sous un autre nom\n",
-               stderr);
-    std::fputs(std::string(kalepo::kVCardUsage).c_str(), stderr);
-    return kExitUsage;
+               "  kalepo-cli copy SOURCE.kxt CIBLE.kxt  copie le répertoire sous un autre nom\n"
+               "  kalepo-cli --help                     affiche cette aide\n",
+               out);
+    std::fputs(std::string(kalepo::kVCardUsage).c_str(), out);
+    return out == stderr ? kExitUsage : 0;
 }
 
-// Standard output refused the text (a full disk, a closed pipe).
-struct OutputFailed {};
-
 int WriteFailed() {
-    std::fputs("Erreur d'écriture sur la sortie standard.\n", stderr);
+    std::fprintf(stderr, "%s\n", std::string(kalepo::kStandardOutputFailedText).c_str());
     return kExitLoadOrSave;
 }
 
 int Run(std::string_view command, int argc, char** argv) {
+    if ((command == "--help" || command == "-h") && argc == 2)
+        return Usage(stdout);
     // check and dump only read: the record file is opened for reading alone, so that a backup on
     // read-only media can be looked at.
     if (command == "check" && argc == 3) {
@@ -45,10 +47,7 @@ int Run(std::string_view command, int argc, char** argv) {
     if (command == "dump" && argc == 3) {
         const auto tree = kalepo::LoadDirectory(argv[2], kalepo::RecordAccess::ReadOnly);
         // Written as it is made: the text of a deep directory may be far larger than memory.
-        kalepo::WriteDirectoryJson(tree, [](std::string_view piece) {
-            if (std::fwrite(piece.data(), 1, piece.size(), stdout) != piece.size())
-                throw OutputFailed();
-        });
+        kalepo::WriteDirectoryJson(tree, kalepo::WriteToStandardOutput);
         return 0;
     }
     if (command == "copy" && argc == 4) {
@@ -69,10 +68,11 @@ int main(int argc, char** argv) {
         return Usage();
     try {
         const int code = Run(argv[1], argc, argv);
-        if (std::fflush(stdout) != 0)
+        // The last of the text leaves only now; a file system may report its failure at the close.
+        if (std::fflush(stdout) != 0 || std::fclose(stdout) != 0)
             return WriteFailed();
         return code;
-    } catch (const OutputFailed&) {
+    } catch (const kalepo::StandardOutputFailed&) {
         return WriteFailed();
     } catch (const kalepo::DirectoryError& error) {
         std::fprintf(stderr, "%s\n", kalepo::ErrorDisplayText(error.what()).c_str());

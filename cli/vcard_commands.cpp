@@ -1,6 +1,7 @@
 #include "vcard_commands.h"
 
 #include "directory/directory_error.h"
+#include "standard_output.h"
 #include "vcard_files.h"
 #include "vcard_report.h"
 
@@ -14,11 +15,13 @@ namespace {
 constexpr int kExitFailed = 1;
 
 int ExportVCard(int argc, char** argv) {
+    if (argc == 4)
+        vcard::RefuseDirectoryAsOutput(argv[2], argv[3]);
     const std::string text = vcard::ExportDirectory(argv[2]);
     if (argc == 4)
         vcard::WriteFileSafely(argv[3], text);
     else
-        std::fwrite(text.data(), 1, text.size(), stdout);
+        WriteToStandardOutput(text);
     return 0;
 }
 

@@ -21,10 +21,39 @@ std::string ExportDirectory(const std::string& outlinePath) {
     }
 }
 
+void RefuseDirectoryAsOutput(const std::string& outlinePath, const std::string& outputPath) {
+    const std::string output = fileio::ResolveLinks(outputPath);
+    for (const std::string& part : {outlinePath, RecordFilePath(outlinePath)}) {
+        if (outputPath == part || output == fileio::ResolveLinks(part) ||
+            fileio::SameFile(outputPath, part))
+            throw DirectoryError(std::string(kBadFileName));
+    }
+}
+
+namespace {
+
+// Writes straight into a pipe or a device: renaming a file over it would replace the device's
+// name (even /dev/full, for root) and send nothing to the reader of the pipe.
+void WriteInPlace(const std::string& pathAsGiven, std::string_view bytes) {
+    fileio::File file;
+    if (const fileio::Result r = fileio::OpenInPlaceForWriting(pathAsGiven, file); !r)
+        throw DirectoryError(CannotCreateText(pathAsGiven));
+    if (const fileio::Result r = fileio::WriteAll(file, bytes.data(), bytes.size()); !r)
+        throw DirectoryError(RecordFileErrorText(r.error));
+    if (const int error = file.close(); error != 0)
+        throw DirectoryError(RecordFileErrorText(error));
+}
+
+} // namespace
+
 void WriteFileSafely(const std::string& pathAsGiven, std::string_view bytes) {
     const std::string path = fileio::ResolveLinks(pathAsGiven);
     const fileio::PathState state = fileio::Examine(path);
-    if (state.exists && (state.isFolder || !state.writable))
+    if (state.exists && state.isFolder)
+        throw DirectoryError(CannotCreateText(pathAsGiven));
+    if (state.exists && !state.isRegular)
+        return WriteInPlace(pathAsGiven, bytes);
+    if (state.exists && !state.writable)
         throw DirectoryError(CannotCreateText(pathAsGiven));
     fileio::File file;
     std::string temporary;
@@ -71,6 +100,9 @@ ImportResult ImportFile(const std::string& vcardPath, const std::string& outline
             throw DirectoryError(CannotOpenText(vcardPath));
     }
     try {
+        // Held from the load to the save: an import running beside this one waits, then adds its
+        // cards to what this one saved instead of saving over it.
+        const DirectoryLock lock(outlinePath);
         // The directory first: a damaged one stops the import before the file is read through.
         const bool pairExists = fileio::Examine(outlinePath).exists ||
                                 fileio::Examine(RecordFilePath(outlinePath)).exists;
@@ -85,7 +117,7 @@ ImportResult ImportFile(const std::string& vcardPath, const std::string& outline
         }
         bytes = std::string();
         if (importer.result().added > 0 || !pairExists)
-            SaveDirectory(tree, outlinePath);
+            SaveDirectory(tree, outlinePath, lock);
         return std::move(importer.result());
     } catch (const std::bad_alloc&) {
         throw DirectoryError(std::string(kOutOfMemory));

@@ -19,8 +19,14 @@ public:
 // The vCard text of the directory stored at `outlinePath`.
 std::string ExportDirectory(const std::string& outlinePath);
 
+// Refuses (DirectoryError "Nom de fichier incorrect") an output that is the outline or the record
+// file of the directory at `outlinePath`, under whatever name: writing it would destroy the
+// directory being exported.
+void RefuseDirectoryAsOutput(const std::string& outlinePath, const std::string& outputPath);
+
 // Writes the bytes into a new file beside `path`, flushes it and only then puts it in place, so
-// that a failure leaves a former file as it was.
+// that a failure leaves a former file as it was. Something at `path` that is not a regular file
+// (a named pipe, a device, /dev/stdout) is written into as it stands, never replaced.
 void WriteFileSafely(const std::string& path, std::string_view bytes);
 
 // Adds the cards of the vCard file to the directory at `outlinePath` and saves it, creating the

@@ -471,6 +471,35 @@ DirectoryNode* CardImporter::ParentOf(const Content& content, CardReport& report
     return lastPlace_->parent;
 }
 
+namespace {
+
+// Properties this import reads: binary data in place of one of them is a loss worth telling.
+bool IsReadProperty(std::string_view name) {
+    if (name == kNamedProperty || name == kNameProperty || name == kOrganisationProperty ||
+        name == kPlaceProperty || FieldForProperty(name, {}))
+        return true;
+    for (const FieldMapping& row : kFieldMappings) {
+        if (!row.asTyped.empty() && name == row.asTyped)
+            return true;
+    }
+    return false;
+}
+
+// What reading the card's file met: character sets not known, binary data in place of text.
+void NoteReading(const Card& card, CardReport& report) {
+    for (const UnknownCharset& charset : card.unknownCharsets) {
+        Change change = Noted(Change::UnknownCharset, {}, 0, 0, charset.name);
+        change.readAsUtf8 = charset.readAsUtf8;
+        report.changes.push_back(std::move(change));
+    }
+    for (const std::string& name : card.binaryText) {
+        if (IsReadProperty(name))
+            report.changes.push_back(Noted(Change::BinaryText, {}, 0, 0, name));
+    }
+}
+
+} // namespace
+
 void CardImporter::Add(const Card& card) {
     Content& content = *content_;
     Sort(card, content);
@@ -481,6 +510,7 @@ void CardImporter::Add(const Card& card) {
     DirectoryNode* parent = ParentOf(content, report);
     auto record = std::make_unique<EntryRecord>();
     FillRecord(content, *record, report, content.text, content.scratch);
+    NoteReading(card, report);
     places_->Add(parent, title, std::move(record));
     ++result_.added;
     if (!report.changes.empty()) {

@@ -17,17 +17,20 @@ namespace kalepo::vcard {
 // Something a card's text had to undergo to fit its entry.
 struct Change {
     enum Kind {
-        Cut,           // longer than its field: `count` characters cut to `capacity`
-        Replaced,      // `count` characters the code page cannot hold became "?"
-        LineBreaks,    // a title's line breaks became spaces
-        LeadingBlanks, // a title's leading spaces and TABs were dropped
-        ExtrasInNotes, // further values of one kind went into the notes; `labels` names them
+        Cut,            // longer than its field: `count` characters cut to `capacity`
+        Replaced,       // `count` characters the code page cannot hold became "?"
+        LineBreaks,     // a title's line breaks became spaces
+        LeadingBlanks,  // a title's leading spaces and TABs were dropped
+        ExtrasInNotes,  // further values of one kind went into the notes; `labels` names them
+        UnknownCharset, // of the card: `labels` names a character set read the usual way
+        BinaryText,     // of the card: property `labels` was BASE64 data that is not text
     };
     Kind kind;
     std::string_view label; // the field, as the window labels it
     std::size_t count = 0;
     std::size_t capacity = 0;
     std::string labels;
+    bool readAsUtf8 = false; // UnknownCharset: read as UTF-8, else as Windows-1252
 };
 
 struct CardReport {

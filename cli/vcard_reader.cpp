@@ -130,24 +130,32 @@ std::string_view Unquoted(std::string_view value) {
     return value;
 }
 
-// Parameter values of 4.0 escape a line end as ^n, a double quote as ^' and ^ as ^^.
-std::string CaretDecoded(std::string_view value) {
+// A LABEL parameter's value as plain text. Parameter values of 4.0 escape a line end as ^n, a
+// double quote as ^' and ^ as ^^; writers (RFC 6350's own example among them) also use the
+// value escapes \n, \\ and \, there. Either line end becomes CR LF, the directory's own.
+std::string LabelDecoded(std::string_view value) {
     std::string out;
     for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] == '^' && i + 1 < value.size()) {
+        const char c = value[i];
+        if ((c == '^' || c == '\\') && i + 1 < value.size()) {
             const char next = value[i + 1];
             if (next == 'n' || next == 'N') {
                 out += "\r\n";
                 ++i;
                 continue;
             }
-            if (next == '\'' || next == '^') {
+            if (c == '^' && (next == '\'' || next == '^')) {
                 out += next == '\'' ? '"' : '^';
                 ++i;
                 continue;
             }
+            if (c == '\\' && (next == '\\' || next == ',' || next == ';')) {
+                out += next;
+                ++i;
+                continue;
+            }
         }
-        out += value[i];
+        out += c;
     }
     return out;
 }
@@ -158,9 +166,39 @@ void AddTypes(Property& property, std::string_view list) {
     });
 }
 
+// Properties whose BASE64 value is binary data by nature (a picture, a sound, a key).
+bool IsBinaryByNature(std::string_view name) {
+    return name == "PHOTO" || name == "LOGO" || name == "SOUND" || name == "KEY";
+}
+
+template <typename T> void AddOnce(std::vector<T>& list, T item, auto same) {
+    for (const T& there : list) {
+        if (same(there, item))
+            return;
+    }
+    list.push_back(std::move(item));
+}
+
+bool HasNonAscii(std::string_view bytes) {
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return true;
+    }
+    return false;
+}
+
+// The value's bytes as UTF-8 into `out`, noting on the card a character set not known.
+void DecodeValue(std::string_view bytes, std::string_view charset, Card& card, std::string& out) {
+    DecodeCharset(bytes, charset, out);
+    if (!charset.empty() && !IsKnownCharset(charset) && HasNonAscii(bytes))
+        AddOnce(card.unknownCharsets, UnknownCharset{std::string(charset), IsValidUtf8(bytes)},
+                [](const UnknownCharset& a, const UnknownCharset& b) { return a.name == b.name; });
+}
+
 // One unfolded content line as a property, into `property`; false for a line that is not one,
-// or for binary data.
-bool ParseContentLine(std::string_view line, Property& property) {
+// or for binary data. What the card should be told (a character set not known, binary data
+// where text was meant) is noted on `card`.
+bool ParseContentLine(std::string_view line, Property& property, Card& card) {
     const std::size_t colon = ValueColon(line);
     if (colon == std::string_view::npos)
         return false;
@@ -208,17 +246,28 @@ bool ParseContentLine(std::string_view line, Property& property) {
         } else if (SameWord(key, "CHARSET")) {
             charset = Unquoted(value);
         } else if (SameWord(key, "LABEL")) {
-            property.label = CaretDecoded(DecodeCharset(Unquoted(value), ""));
+            property.label = LabelDecoded(DecodeCharset(Unquoted(value), ""));
         }
     });
-    if (binary)
-        return false;
-
     const std::string_view value = line.substr(colon + 1);
+    if (binary) {
+        // Some 2.1 writers put a note or a name in BASE64: text is read, anything else is left
+        // out (and said to be, when it was not a picture or the like).
+        if (IsBinaryByNature(property.name))
+            return false;
+        const std::optional<std::string> decoded = DecodeBase64(value);
+        if (!decoded || !LooksLikeText(*decoded)) {
+            AddOnce(card.binaryText, property.name,
+                    [](const std::string& a, const std::string& b) { return a == b; });
+            return false;
+        }
+        DecodeValue(*decoded, charset, card, property.value);
+        return true;
+    }
     if (quotedPrintable)
-        DecodeCharset(DecodeQuotedPrintable(value), charset, property.value);
+        DecodeValue(DecodeQuotedPrintable(value), charset, card, property.value);
     else
-        DecodeCharset(value, charset, property.value);
+        DecodeValue(value, charset, card, property.value);
     return true;
 }
 
@@ -238,6 +287,8 @@ void ReadCard(const std::vector<std::string_view>& lines, std::size_t begin, std
               Card& card) {
     std::size_t used = 0; // the properties before it hold this card's; the others are reused
     card.line = begin + 1;
+    card.unknownCharsets.clear();
+    card.binaryText.clear();
     const bool version21 = VersionOf(lines, begin, end) == "2.1";
     card.escapes = version21 ? Escapes::Version21 : Escapes::Modern;
     std::string logical;
@@ -275,7 +326,7 @@ void ReadCard(const std::vector<std::string_view>& lines, std::size_t begin, std
             whole = logical;
         if (used == card.properties.size())
             card.properties.emplace_back();
-        if (ParseContentLine(whole, card.properties[used]))
+        if (ParseContentLine(whole, card.properties[used], card))
             ++used;
     }
     card.properties.resize(used);

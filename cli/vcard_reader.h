@@ -21,10 +21,23 @@ struct Property {
     std::string value;              // UTF-8, still escaped
 };
 
+// A character set a value declared that the reader does not know; the value was read the usual
+// way (UTF-8 when it is valid UTF-8, else Windows-1252).
+struct UnknownCharset {
+    std::string name; // as the file writes it
+    bool readAsUtf8 = false;
+};
+
 struct Card {
     std::size_t line = 0; // the line of its BEGIN:VCARD, counted from 1
     Escapes escapes = Escapes::Modern;
     std::vector<Property> properties;
+    // Each unknown character set once, only when a value in it had bytes beyond ASCII, which it
+    // could have meant otherwise.
+    std::vector<UnknownCharset> unknownCharsets;
+    // Properties (upper case, each once) whose BASE64 value is not text, left out. PHOTO, LOGO,
+    // SOUND and KEY, binary by nature, are left out without a word.
+    std::vector<std::string> binaryText;
 };
 
 // A file that is not vCard, or ends inside a card. `line` counts from 1.
@@ -40,7 +53,8 @@ private:
 
 // The cards of a file, in order. Blank lines between cards are allowed; anything else outside a
 // card, or a card without its END:VCARD, is a FormatError. Lines inside a card that are not
-// properties, properties of binary data and cards nested in a card (2.1's AGENT) are skipped.
+// properties, properties of binary data and cards nested in a card (2.1's AGENT) are skipped; a
+// BASE64 value that decodes to text is read as text.
 std::vector<Card> ReadCards(std::string_view fileBytes);
 // The same, one card at a time: `onCard` sees each card as soon as it is read, so that a large
 // file is never held as cards all at once. A FormatError may come after some cards were seen.

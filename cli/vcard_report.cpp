@@ -12,6 +12,12 @@ std::string Plural(std::size_t n, std::string_view singular, std::string_view pl
 }
 
 std::string ChangeText(const Change& change) {
+    // What concerns the whole card names no field.
+    if (change.kind == Change::UnknownCharset)
+        return "jeu de caractères " + change.labels + " inconnu, lu comme " +
+               (change.readAsUtf8 ? "UTF-8" : "Windows-1252");
+    if (change.kind == Change::BinaryText)
+        return change.labels + " ignoré (BASE64 qui n'est pas du texte)";
     std::string text(change.label);
     text += ", ";
     switch (change.kind) {
@@ -33,6 +39,9 @@ std::string ChangeText(const Change& change) {
         text += Plural(change.count, "valeur en plus ajoutée", "valeurs en plus ajoutées") + " (" +
                 change.labels + ")";
         break;
+    case Change::UnknownCharset:
+    case Change::BinaryText:
+        break;
     }
     return text;
 }
@@ -44,8 +53,13 @@ std::string AddedText(std::size_t added) {
 }
 
 std::string CardReportText(const CardReport& report) {
-    std::string text =
-        "Fiche " + std::to_string(report.card) + " (" + Cp1252ToUtf8(report.title) + ") : ";
+    // A title may be as long as a whole card's text: the line names the card, it need not repeat
+    // it. The title is in the code page, one byte a character, so it is cut before converting.
+    constexpr std::size_t kShownTitle = 60;
+    std::string title = Cp1252ToUtf8(std::string_view(report.title).substr(0, kShownTitle));
+    if (report.title.size() > kShownTitle)
+        title += "\xE2\x80\xA6"; // …
+    std::string text = "Fiche " + std::to_string(report.card) + " (" + title + ") : ";
     for (std::size_t i = 0; i < report.changes.size(); ++i) {
         if (i > 0)
             text += " ; ";

@@ -1,5 +1,7 @@
 #include "vcard_text.h"
 
+#include <cstdint>
+
 #include "directory/codepage.h"
 
 #include <optional>
@@ -248,18 +250,84 @@ std::string DecodeCharset(std::string_view bytes, std::string_view charset) {
     return out;
 }
 
+namespace {
+
+bool IsLatin1Name(std::string_view name) {
+    return name == "iso-8859-1" || name == "latin1" || name == "iso8859-1" || name == "l1";
+}
+bool IsLatin9Name(std::string_view name) {
+    return name == "iso-8859-15" || name == "latin9" || name == "iso8859-15";
+}
+bool IsWindows1252Name(std::string_view name) {
+    return name == "windows-1252" || name == "cp1252" || name == "x-cp1252";
+}
+
+} // namespace
+
+bool IsKnownCharset(std::string_view charset) {
+    const std::string name = Lower(TrimBlanks(charset));
+    return IsLatin1Name(name) || IsLatin9Name(name) || IsWindows1252Name(name) || name == "utf-8" ||
+           name == "utf8" || name == "us-ascii" || name == "ascii";
+}
+
+std::optional<std::string> DecodeBase64(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() / 4 * 3);
+    std::uint32_t bits = 0;
+    int held = 0;
+    bool ended = false; // after "=" only more "=" and blanks may come
+    for (const char c : text) {
+        int value;
+        if (c >= 'A' && c <= 'Z')
+            value = c - 'A';
+        else if (c >= 'a' && c <= 'z')
+            value = c - 'a' + 26;
+        else if (c >= '0' && c <= '9')
+            value = c - '0' + 52;
+        else if (c == '+')
+            value = 62;
+        else if (c == '/')
+            value = 63;
+        else if (c == '=') {
+            ended = true;
+            continue;
+        } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+            continue;
+        else
+            return std::nullopt;
+        if (ended)
+            return std::nullopt;
+        bits = (bits << 6) | static_cast<std::uint32_t>(value);
+        held += 6;
+        if (held >= 8) {
+            held -= 8;
+            out += static_cast<char>((bits >> held) & 0xFF);
+        }
+    }
+    return out;
+}
+
+bool LooksLikeText(std::string_view bytes) {
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b < 0x20 && b != '\t' && b != '\r' && b != '\n') || b == 0x7F)
+            return false;
+    }
+    return true;
+}
+
 void DecodeCharset(std::string_view bytes, std::string_view charset, std::string& out) {
     if (!charset.empty()) {
         const std::string name = Lower(TrimBlanks(charset));
-        if (name == "iso-8859-1" || name == "latin1" || name == "iso8859-1" || name == "l1") {
+        if (IsLatin1Name(name)) {
             out = SingleByteToUtf8(bytes, [](unsigned char b) { return char32_t(b); });
             return;
         }
-        if (name == "iso-8859-15" || name == "latin9" || name == "iso8859-15") {
+        if (IsLatin9Name(name)) {
             out = SingleByteToUtf8(bytes, Latin9ToUnicode);
             return;
         }
-        if (name == "windows-1252" || name == "cp1252" || name == "x-cp1252") {
+        if (IsWindows1252Name(name)) {
             out = Cp1252ToUtf8(bytes);
             return;
         }

@@ -3,6 +3,7 @@
 // step from Unicode to the directory's code page.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,14 @@ std::string DecodeCharset(std::string_view bytes, std::string_view charset);
 void DecodeCharset(std::string_view bytes, std::string_view charset, std::string& out);
 
 bool IsValidUtf8(std::string_view bytes);
+
+// Whether DecodeCharset knows the character set by that name (UTF-8 and US-ASCII included).
+bool IsKnownCharset(std::string_view charset);
+
+// BASE64 bytes decoded, blanks and line ends skipped; nothing when they are not BASE64.
+std::optional<std::string> DecodeBase64(std::string_view text);
+// Whether decoded bytes read as text: no control characters but TAB, CR and LF.
+bool LooksLikeText(std::string_view bytes);
 
 // UTF-16 text with its byte-order mark as UTF-8 (some mail programs export vCards so).
 std::string Utf16ToUtf8(std::string_view bytes);

@@ -178,7 +178,29 @@ fileio::Result WriteRecords(const DirectoryTree& tree, fileio::File& file) {
 
 } // namespace
 
-void SaveDirectory(const DirectoryTree& tree, const std::string& outlinePathAsGiven) {
+namespace {
+
+// The folder whose lock guards saves of the pair: the one the outline file is renamed into.
+std::string LockedFolder(const std::string& outlinePathAsGiven) {
+    return fileio::FolderOf(fileio::ResolveLinks(outlinePathAsGiven));
+}
+
+} // namespace
+
+DirectoryLock::DirectoryLock(const std::string& outlinePath) : folder_(LockedFolder(outlinePath)) {
+    fileio::LockFolder(folder_, lock_);
+}
+
+bool DirectoryLock::covers(const std::string& outlinePath) const {
+    const std::string folder = LockedFolder(outlinePath);
+    return lock_.isOpen() && (folder == folder_ || fileio::SameFile(folder, folder_));
+}
+
+namespace {
+
+// `held` is the caller's lock of the folder, or null.
+void SaveUnderLock(const DirectoryTree& tree, const std::string& outlinePathAsGiven,
+                   const DirectoryLock* held) {
     try {
         const std::string outlinePath = fileio::ResolveLinks(outlinePathAsGiven);
         const std::string recordPath = fileio::ResolveLinks(RecordFilePath(outlinePathAsGiven));
@@ -214,10 +236,17 @@ void SaveDirectory(const DirectoryTree& tree, const std::string& outlinePathAsGi
             recordPath, temps, [&](fileio::File& file) { return WriteRecords(tree, file); },
             recordError);
 
-        // Both files are complete on disk. Keep a second name for the former record file so that
-        // it can be put back if the outline cannot take its place.
+        // Both files are complete on disk. From here to the last rename no other save of the
+        // folder may run, or its two renames could fall between ours.
+        fileio::File ownLock;
+        if (!held || !held->covers(outlinePathAsGiven))
+            fileio::LockFolder(LockedFolder(outlinePathAsGiven), ownLock);
+        // Looked at again under the lock: another save may have made the record file meanwhile.
+        const bool recordsExisted = fileio::Examine(recordPath).exists;
+        // Keep a second name for the former record file so that it can be put back if the
+        // outline cannot take its place.
         std::string formerRecords;
-        if (recordState.exists) {
+        if (recordsExisted) {
             formerRecords = newRecords + ".old";
             if (fileio::Result r = fileio::KeepCopy(recordPath, formerRecords); !r)
                 ThrowRecordError(r.error, recordPath);
@@ -227,7 +256,7 @@ void SaveDirectory(const DirectoryTree& tree, const std::string& outlinePathAsGi
             ThrowRecordError(r.error, recordPath);
         temps.release(newRecords);
         if (fileio::Result r = fileio::Replace(newOutline, outlinePath); !r) {
-            if (recordState.exists) {
+            if (recordsExisted) {
                 // Put the former record file back; should even that fail, keep its copy.
                 fileio::Replace(formerRecords, recordPath);
                 temps.release(formerRecords);
@@ -243,6 +272,17 @@ void SaveDirectory(const DirectoryTree& tree, const std::string& outlinePathAsGi
     } catch (const std::bad_alloc&) {
         throw DirectoryError(std::string(kOutOfMemory));
     }
+}
+
+} // namespace
+
+void SaveDirectory(const DirectoryTree& tree, const std::string& outlinePath) {
+    SaveUnderLock(tree, outlinePath, nullptr);
+}
+
+void SaveDirectory(const DirectoryTree& tree, const std::string& outlinePath,
+                   const DirectoryLock& held) {
+    SaveUnderLock(tree, outlinePath, &held);
 }
 
 } // namespace kalepo

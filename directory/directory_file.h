@@ -3,6 +3,7 @@
 // record file (one 758-byte EntryRecord per node, in absolute index order).
 
 #include "directory_tree.h"
+#include "file_io.h"
 
 #include <string>
 #include <string_view>
@@ -30,6 +31,28 @@ DirectoryTree LoadDirectory(const std::string& outlinePath,
 // as it was. An outline path that is its own record file's path is refused before anything is
 // written, with "Nom de fichier incorrect".
 void SaveDirectory(const DirectoryTree& tree, const std::string& outlinePath);
+
+// While it lives, every save into the folder of `outlinePath`, by this process or another, waits.
+// SaveDirectory takes it for its renames, so that two saves of one pair never leave the outline
+// of one beside the records of the other; a caller that loads, changes and saves a pair holds it
+// from the load to the save, so that no other save falls in between and is lost. Saves made
+// while it is held must be handed it: a second lock taken by the same process would wait for
+// ever. Where the folder cannot be locked (no right to read it, a file system without locks),
+// nothing is held and saves go on as before.
+class DirectoryLock {
+public:
+    explicit DirectoryLock(const std::string& outlinePath);
+    // Whether this is the lock a save of `outlinePath` would take.
+    bool covers(const std::string& outlinePath) const;
+
+private:
+    std::string folder_;
+    fileio::File lock_;
+};
+
+// SaveDirectory for a caller that holds the lock of the pair's folder.
+void SaveDirectory(const DirectoryTree& tree, const std::string& outlinePath,
+                   const DirectoryLock& held);
 
 // The pieces, for tests and the fuzzer.
 

@@ -39,6 +39,10 @@ enum class OpenMode { ReadOnly, ReadWrite };
 // Opens an existing regular file without waiting: a folder at that path fails with EISDIR, and
 // anything else that is not a regular file (a named pipe, a device) with EACCES, at once.
 Result OpenExisting(const std::string& path, OpenMode mode, File& file);
+// Opens for writing something already there that is not a regular file (a named pipe, a device,
+// a descriptor's name such as /dev/stdout), as it is: nothing is created, nothing cut. Opening a
+// named pipe waits for its reader, as the shell's own redirection does.
+Result OpenInPlaceForWriting(const std::string& path, File& file);
 // Reads the whole file.
 Result ReadAll(File& file, std::string& bytes);
 // Reads up to `size` bytes, fewer only at the end of the file.
@@ -73,6 +77,11 @@ bool SameFile(const std::string& a, const std::string& b);
 std::string ResolveLinks(const std::string& path);
 std::string FolderOf(const std::string& path);
 bool FolderExists(const std::string& folder);
+
+// Takes an exclusive advisory lock on the folder itself (nothing is added to it), waiting while
+// another holds it; held until `lock` is closed. Locks belong to the open, so a second lock on
+// the same folder waits even in the same process.
+Result LockFolder(const std::string& folder, File& lock);
 
 // Renames over an existing file in one step.
 Result Replace(const std::string& from, const std::string& to);

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -77,6 +78,19 @@ Result OpenExisting(const std::string& path, OpenMode mode, File& file) {
     if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
         return {errno};
     file = std::move(opened);
+    return {};
+}
+
+Result OpenInPlaceForWriting(const std::string& path, File& file) {
+    if (const int fault = InjectedFault(Operation::Open, path))
+        return {fault};
+    int fd;
+    do
+        fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return {errno};
+    file = File(fd);
     return {};
 }
 
@@ -255,6 +269,20 @@ std::string FolderOf(const std::string& path) {
 bool FolderExists(const std::string& folder) {
     struct stat st {};
     return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+Result LockFolder(const std::string& folder, File& lock) {
+    File opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!opened.isOpen())
+        return {errno};
+    int rc;
+    do
+        rc = ::flock(opened.handle(), LOCK_EX);
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0)
+        return {errno};
+    lock = std::move(opened);
+    return {};
 }
 
 Result Replace(const std::string& from, const std::string& to) {

@@ -126,6 +126,17 @@ TEST_F(Cli, WrongArgumentsExitWithTwoAndTheUsage) {
     }
 }
 
+// Asked for, the usage is the answer, not a mistake: standard output and status 0.
+TEST_F(Cli, HelpPrintsTheUsageOnStandardOutput) {
+    for (const char* arguments : {"--help", "-h"}) {
+        const CliRun run = cli(arguments);
+        EXPECT_EQ(run.status, 0) << arguments;
+        EXPECT_EQ(run.out.rfind("Usage :", 0), 0u) << arguments;
+        EXPECT_NE(run.out.find("kalepo-cli import-vcard"), std::string::npos) << arguments;
+        EXPECT_EQ(run.err, "") << arguments;
+    }
+}
+
 // ---- Odd names and files: each refused with its text, nothing in the folder changed ----
 
 struct OddCase {

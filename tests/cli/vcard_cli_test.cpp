@@ -4,9 +4,13 @@
 #include "directory/directory_file.h"
 #include "tests/support/temp_folder.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace kalepo {
 namespace {
@@ -24,11 +28,18 @@ struct CliRun {
 class VCardCli : public ::testing::Test {
 protected:
     CliRun cli(const std::string& arguments) {
-        const std::string out = folder.file("out"), err = folder.file("err");
+        const std::string out = folder.file("out");
+        CliRun run = cliWithOutput(arguments, ">" + out);
+        run.out = ReadFileBytes(out);
+        return run;
+    }
+    // Standard output goes where `redirection` (a shell redirection) says; `out` stays empty.
+    CliRun cliWithOutput(const std::string& arguments, const std::string& redirection) {
+        const std::string err = folder.file("err");
         const std::string command =
-            std::string(KALEPO_CLI) + " " + arguments + " >" + out + " 2>" + err;
+            std::string(KALEPO_CLI) + " " + arguments + " " + redirection + " 2>" + err;
         const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFileBytes(out), ReadFileBytes(err)};
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, "", ReadFileBytes(err)};
     }
     std::string path(std::string_view name) const { return folder.file(name); }
     bool exists(std::string_view name) const { return std::filesystem::exists(path(name)); }
@@ -182,6 +193,125 @@ TEST_F(VCardCli, WrongArgumentsExitWithTwoAndTheUsage) {
             << arguments;
         EXPECT_EQ(run.out, "") << arguments;
     }
+}
+
+// Imports into one pair at the same time wait for one another: every card lands, and the pair
+// still loads.
+TEST_F(VCardCli, ConcurrentImportsIntoOnePairLoseNoCard) {
+    constexpr int kImports = 8;
+    constexpr int kRounds = 3;
+    std::set<std::string> expected;
+    for (int round = 0; round < kRounds; ++round) {
+        std::string script;
+        for (int i = 0; i < kImports; ++i) {
+            const std::string name = "R" + std::to_string(round) + "C" + std::to_string(i);
+            const std::string vcf = path(name + ".vcf");
+            WriteFileBytes(vcf, "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + name +
+                                    "\r\nCATEGORIES:Amis\r\nEND:VCARD\r\n");
+            script += std::string(KALEPO_CLI) + " import-vcard " + vcf + " " + path("d.kxt") +
+                      " >/dev/null 2>&1 &\n";
+            expected.insert(name);
+        }
+        script += "wait\n";
+        ASSERT_EQ(std::system(script.c_str()), 0);
+    }
+    const DirectoryTree tree = LoadDirectory(path("d.kxt"));
+    ASSERT_EQ(tree.topLevelCount(), 1u);
+    const DirectoryNode* amis = tree.topLevel(0);
+    std::set<std::string> found;
+    for (std::size_t i = 0; i < amis->childCount(); ++i)
+        found.insert(std::string(amis->child(i)->title()));
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(amis->childCount(), expected.size());
+}
+
+// Writing the cards over the directory they come from would destroy it: refused whatever the
+// spelling, before anything is written.
+class ExportOverItsOwnDirectory : public VCardCli,
+                                  public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ExportOverItsOwnDirectory, IsRefusedAndChangesNothing) {
+    writeDirectory("amis.kxt");
+    ASSERT_EQ(::symlink(path("amis.kxd").c_str(), path("lien.vcf").c_str()), 0);
+    ASSERT_EQ(::link(path("amis.kxt").c_str(), path("second.vcf").c_str()), 0);
+    const std::string outline = ReadFileBytes(path("amis.kxt"));
+    const std::string records = ReadFileBytes(path("amis.kxd"));
+    const ino_t outlineInode = inode("amis.kxt"), recordsInode = inode("amis.kxd");
+    std::filesystem::create_directory(path("sous"));
+    const CliRun run = cli("export-vcard " + path("amis.kxt") + " " + path(GetParam()));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Nom de fichier incorrect.\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(ReadFileBytes(path("amis.kxt")), outline);
+    EXPECT_EQ(ReadFileBytes(path("amis.kxd")), records);
+    EXPECT_EQ(inode("amis.kxt"), outlineInode);
+    EXPECT_EQ(inode("amis.kxd"), recordsInode);
+}
+
+std::string ExportTargetName(const ::testing::TestParamInfo<const char*>& info) {
+    std::string name;
+    for (const char c : std::string_view(info.param))
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Spellings, ExportOverItsOwnDirectory,
+                         ::testing::Values("amis.kxd", "amis.kxt", "./amis.kxd", "sous/../amis.kxt",
+                                           "lien.vcf", "second.vcf"),
+                         ExportTargetName);
+
+// Large enough that the text goes out in several writes, not only in the last flush.
+TEST_F(VCardCli, ExportToAFullStandardOutputFailsAsDumpDoes) {
+    DirectoryTree tree;
+    for (int i = 0; i < 2000; ++i) {
+        auto record = std::make_unique<EntryRecord>();
+        record->Notes.assign(std::string(200, 'n'));
+        tree.AddChildEntry(nullptr,
+                           std::string("Entr\xE9"
+                                       "e ") +
+                               std::to_string(i),
+                           std::move(record));
+    }
+    SaveDirectory(tree, path("amis.kxt"));
+    const CliRun run = cliWithOutput("export-vcard " + path("amis.kxt"), ">/dev/full");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Erreur d'écriture sur la sortie standard.\n");
+}
+
+TEST_F(VCardCli, ExportToAFullDeviceFailsAndLeavesTheDeviceAlone) {
+    struct stat st {};
+    if (::stat("/dev/full", &st) != 0 || !S_ISCHR(st.st_mode))
+        GTEST_SKIP() << "no /dev/full device on this machine";
+    writeDirectory("amis.kxt");
+    const CliRun run = cli("export-vcard " + path("amis.kxt") + " /dev/full");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Disque plein.\n");
+    ASSERT_EQ(::stat("/dev/full", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+// A named pipe (as process substitution gives) is written into, not replaced by a file.
+TEST_F(VCardCli, ExportIntoANamedPipeWritesThroughIt) {
+    writeDirectory("amis.kxt");
+    cli("export-vcard " + path("amis.kxt") + " " + path("amis.vcf"));
+    ASSERT_EQ(::mkfifo(path("tube").c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] {
+        const int fd = ::open(path("tube").c_str(), O_RDONLY);
+        char buffer[4096];
+        for (ssize_t n; fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+            received.append(buffer, static_cast<std::size_t>(n));
+        if (fd >= 0)
+            ::close(fd);
+    });
+    const CliRun run = cli("export-vcard " + path("amis.kxt") + " " + path("tube"));
+    reader.join();
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(received, ReadFileBytes(path("amis.vcf")));
+    struct stat st {};
+    ASSERT_EQ(::lstat(path("tube").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 } // namespace

@@ -170,7 +170,23 @@ INSTANTIATE_TEST_SUITE_P(RfcExamples, ImportOneCard, ::testing::Values(
         {"contacts"}, "Mr. John M. Smith Esq.",
         {.TelPro = "+1 (919) 555-1234", .TelFax = "+1 (919) 555-9876",
          .TelMobile = "+1 (919) 554-6758"},
-        ""}
+        ""},
+    ImportCase{"Rfc6350LabelParameterWithBackslashEscapes", Crlf({
+        "BEGIN:VCARD",
+        "VERSION:4.0",
+        "FN:Simon Perreault",
+        "ADR;TYPE=home;LABEL=\"12 St James Sq\\nLondon\":;;12 St James Sq;London;;SW1;UK",
+        "END:VCARD"}),
+        {"contacts"}, "Simon Perreault",
+        {.Adresse = "12 St James Sq\r\nLondon"}, ""},
+    ImportCase{"LabelParameterEscapes", Crlf({
+        "BEGIN:VCARD",
+        "VERSION:4.0",
+        "FN:Bureau",
+        "ADR;LABEL=\"B\\\\timent C\\, 2e\\Ntage^nLyon\":;;;Lyon;;;",
+        "END:VCARD"}),
+        {"contacts"}, "Bureau",
+        {.Adresse = "B\\timent C, 2e\r\ntage\r\nLyon"}, ""}
 ));
 
 INSTANTIATE_TEST_SUITE_P(ProgramExports, ImportOneCard, ::testing::Values(
@@ -354,7 +370,31 @@ INSTANTIATE_TEST_SUITE_P(Rules, ImportOneCard, ::testing::Values(
     ImportCase{"Utf16WithByteOrderMark",
         Utf16Le(u"BEGIN:VCARD\r\nFN:\u00E9\u2013\U0001F600\r\nEND:VCARD\r\n"),
         {"contacts"}, "\xE9\x96?", {},
-        "Fiche 1 (é–?) : Titre, 1 caractère remplacé par \"?\" (absent de la page de code)"}
+        "Fiche 1 (é–?) : Titre, 1 caractère remplacé par \"?\" (absent de la page de code)"},
+    // A character set the reader does not know is read the usual way, and said so when the value
+    // has bytes that it could have meant otherwise.
+    ImportCase{"UnknownCharsetReadAsWindows1252AndReported",
+        "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:A\r\nNOTE;CHARSET=SHIFT_JIS:\x93\xFA\x96{\r\n"
+        "END:VCARD\r\n",
+        {"contacts"}, "A", {.Notes = "\x93\xFA\x96{"},
+        "Fiche 1 (A) : jeu de caractères SHIFT_JIS inconnu, lu comme Windows-1252"},
+    ImportCase{"UnknownCharsetReadAsUtf8AndReportedOnce",
+        "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=FOO-BAR:\xC3\xA9t\xC3\xA9\r\n"
+        "NOTE;CHARSET=FOO-BAR:\xC3\xA0\r\nEND:VCARD\r\n",
+        {"contacts"}, "\xE9t\xE9", {.Notes = "\xE0"},
+        "Fiche 1 (\xC3\xA9t\xC3\xA9) : jeu de caractères FOO-BAR inconnu, lu comme UTF-8"},
+    ImportCase{"UnknownCharsetOfPlainAsciiSaysNothing",
+        "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=FOO-BAR:Paul\r\nEND:VCARD\r\n",
+        {"contacts"}, "Paul", {}, ""},
+    ImportCase{"Base64TextDecoded",
+        "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:A\r\nNOTE;ENCODING=BASE64;CHARSET=UTF-8:Q2Fm\r\n"
+        " w6kgIQ==\r\n\r\nTEL;ENCODING=BASE64:MDEgMjM=\r\n\r\nEND:VCARD\r\n",
+        {"contacts"}, "A", {.TelPrive = "01 23", .Notes = "Caf\xE9 !"}, ""},
+    ImportCase{"Base64ThatIsNotTextReported",
+        "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:A\r\nNOTE;ENCODING=BASE64:AAEC/w==\r\n\r\n"
+        "PHOTO;ENCODING=BASE64;TYPE=JPEG:/9j/4AAQ\r\n\r\nEND:VCARD\r\n",
+        {"contacts"}, "A", {},
+        "Fiche 1 (A) : NOTE ignoré (BASE64 qui n'est pas du texte)"}
 ));
 // clang-format on
 
@@ -377,6 +417,12 @@ TEST(ImportCards, NotVCardIsAFormatErrorWithItsLine) {
              Bad{"\r\nNom;Tel\r\nPaul;01\r\n", 2, kBeginExpected},
              Bad{"BEGIN:VCARD\r\nFN:A\r\nEND:VCARD\r\nFN:B\r\n", 4, kBeginExpected},
              Bad{"BEGIN:VCARD\r\nFN:A\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:B\r\n", 4, kEndMissing},
+             // A second BEGIN:VCARD before the first card's end: the card left open is the first,
+             // and its line is where the missing END:VCARD belongs after.
+             Bad{"BEGIN:VCARD\r\nFN:A\r\nBEGIN:VCARD\r\nFN:B\r\nEND:VCARD\r\n", 1, kEndMissing},
+             Bad{"BEGIN:VCARD\r\nFN:A\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:B\r\nBEGIN:VCARD\r\n"
+                 "FN:C\r\nEND:VCARD\r\n",
+                 4, kEndMissing},
              Bad{std::string("\x89PNG\r\n\x1A\n\0\0", 10), 1, kBeginExpected},
          }) {
         try {
@@ -386,6 +432,30 @@ TEST(ImportCards, NotVCardIsAFormatErrorWithItsLine) {
             EXPECT_EQ(error.line(), bad.line) << bad.text;
             EXPECT_EQ(error.what(), bad.reason) << bad.text;
         }
+    }
+}
+
+// A report line stays readable whatever the title: a long one is shortened, by characters, not
+// bytes of UTF-8.
+TEST(CardReportText, ShortensALongTitle) {
+    struct Case {
+        std::string title; // code page
+        std::string shown; // UTF-8
+    };
+    const Change cut{Change::Cut, "Notes", 300, 255, ""};
+    for (const Case& c : {
+             Case{std::string(60, 'a'), std::string(60, 'a')},
+             Case{std::string(61, 'a'), std::string(60, 'a') + "\xE2\x80\xA6"},
+             Case{std::string(200, '\xE9'), [] {
+                      std::string s;
+                      for (int i = 0; i < 60; ++i)
+                          s += "\xC3\xA9";
+                      return s + "\xE2\x80\xA6";
+                  }()},
+         }) {
+        EXPECT_EQ(CardReportText({3, c.title, {cut}}),
+                  "Fiche 3 (" + c.shown + ") : Notes, coupé à 255 caractères (il y en avait 300)")
+            << c.title;
     }
 }
 
