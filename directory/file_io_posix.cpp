@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <thread>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -275,12 +277,20 @@ Result LockFolder(const std::string& folder, File& lock) {
     File opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!opened.isOpen())
         return {errno};
-    int rc;
-    do
-        rc = ::flock(opened.handle(), LOCK_EX);
-    while (rc != 0 && errno == EINTR);
-    if (rc != 0)
-        return {errno};
+    // A holder that is stopped or hung (a tool suspended in a terminal) must not freeze the
+    // window's save for ever: after a while the caller goes on without the lock, as it does
+    // where the folder cannot be locked at all.
+    constexpr auto kPause = std::chrono::milliseconds(20);
+    constexpr int kTries = 500; // 10 seconds
+    for (int tries = 0;; ++tries) {
+        if (::flock(opened.handle(), LOCK_EX | LOCK_NB) == 0)
+            break;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return {errno};
+        if (tries == kTries)
+            return {EWOULDBLOCK};
+        std::this_thread::sleep_for(kPause);
+    }
     lock = std::move(opened);
     return {};
 }

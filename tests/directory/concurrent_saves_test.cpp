@@ -86,5 +86,16 @@ TEST(ConcurrentSaves, WaitForTheHolderOfTheDirectoryLock) {
     EXPECT_EQ(Shape(LoadDirectory(folder.file("autre.kxt"))), "B");
 }
 
+// A holder that never lets go (a tool stopped in its terminal) delays a save, never stops it:
+// after the wait the save goes on without the lock.
+TEST(ConcurrentSaves, AHolderThatNeverLetsGoOnlyDelaysTheSave) {
+    TempFolder folder;
+    const std::string outline = folder.file("d.kxt");
+    SaveDirectory(MakeTree("A\n"), outline);
+    const DirectoryLock stuck(folder.file("autre.kxt"));
+    SaveDirectory(MakeTree("A\nB\n"), outline);
+    EXPECT_EQ(Shape(LoadDirectory(outline)), "A B");
+}
+
 } // namespace
 } // namespace kalepo
