@@ -84,26 +84,19 @@ std::string ExportVCards(const DirectoryTree& tree) {
     if (tree.EntryCount() == 0)
         return out;
     out.reserve(tree.EntryCount() * 320);
-    // Depth-first with an explicit stack (no nesting is too deep); `paths[level]` is the
-    // CATEGORIES value of the nodes at that level, built once per parent.
-    std::vector<std::pair<const DirectoryNode*, std::size_t>> stack;
+    // `paths[level]` is the CATEGORIES value of the nodes at that level, built once per parent,
+    // before its children come.
     std::vector<std::string> paths{std::string()};
-    for (std::size_t i = tree.topLevelCount(); i-- > 0;)
-        stack.emplace_back(tree.topLevel(i), 0);
-    while (!stack.empty()) {
-        const auto [node, level] = stack.back();
-        stack.pop_back();
-        AppendCard(out, *node, paths[level]);
-        if (node->childCount() == 0)
-            continue;
+    ForEachWithLevel(tree, [&](const DirectoryNode& node, std::size_t level) {
+        AppendCard(out, node, paths[level]);
+        if (node.childCount() == 0)
+            return;
         paths.resize(level + 2);
         paths[level + 1] = paths[level];
         if (level > 0)
             paths[level + 1] += kPathSeparator;
-        paths[level + 1] += PathComponent(node->title());
-        for (std::size_t i = node->childCount(); i-- > 0;)
-            stack.emplace_back(node->child(i), level + 1);
-    }
+        paths[level + 1] += PathComponent(node.title());
+    });
     return out;
 }
 

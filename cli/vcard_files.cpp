@@ -22,10 +22,8 @@ std::string ExportDirectory(const std::string& outlinePath) {
 }
 
 void RefuseDirectoryAsOutput(const std::string& outlinePath, const std::string& outputPath) {
-    const std::string output = fileio::ResolveLinks(outputPath);
     for (const std::string& part : {outlinePath, RecordFilePath(outlinePath)}) {
-        if (outputPath == part || output == fileio::ResolveLinks(part) ||
-            fileio::SameFile(outputPath, part))
+        if (fileio::SamePlace(outputPath, part))
             throw DirectoryError(std::string(kBadFileName));
     }
 }

@@ -1,9 +1,9 @@
 #include "vcard_text.h"
 
-#include <cstdint>
-
 #include "directory/codepage.h"
+#include "directory/utf8.h"
 
+#include <cstdint>
 #include <optional>
 
 namespace kalepo::vcard {
@@ -14,45 +14,6 @@ constexpr std::size_t kFoldWidth = 75;
 
 bool IsContinuationByte(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
-// Decodes one UTF-8 character at `pos` and advances past it; nothing for a malformed sequence
-// (then `pos` does not move).
-std::optional<char32_t> NextUtf8(std::string_view s, std::size_t& pos) {
-    const auto lead = static_cast<unsigned char>(s[pos]);
-    if (lead < 0x80) {
-        ++pos;
-        return lead;
-    }
-    std::size_t extra = 0;
-    char32_t c = 0;
-    char32_t least = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        extra = 1;
-        c = lead & 0x1F;
-        least = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        extra = 2;
-        c = lead & 0x0F;
-        least = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        extra = 3;
-        c = lead & 0x07;
-        least = 0x10000;
-    } else {
-        return std::nullopt;
-    }
-    if (pos + extra >= s.size())
-        return std::nullopt;
-    for (std::size_t i = 1; i <= extra; ++i) {
-        if (!IsContinuationByte(s[pos + i]))
-            return std::nullopt;
-        c = (c << 6) | (static_cast<unsigned char>(s[pos + i]) & 0x3F);
-    }
-    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        return std::nullopt;
-    pos += extra + 1;
-    return c;
 }
 
 int HexValue(char c) {
@@ -107,24 +68,6 @@ std::string SingleByteToUtf8(std::string_view bytes, ByteToUnicode toUnicode) {
 }
 
 } // namespace
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 std::string EscapeText(std::string_view utf8) {
     std::string out;

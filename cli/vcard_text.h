@@ -77,9 +77,6 @@ CodePageText ToCodePage(std::string_view utf8);
 // The same into `out`, whose storage is reused; returns how many characters became "?".
 std::size_t ToCodePage(std::string_view utf8, std::string& out);
 
-// Appends a code point as UTF-8.
-void AppendUtf8(std::string& out, char32_t c);
-
 // ASCII case-insensitive comparison, and the lower- and upper-case forms of ASCII text.
 bool SameWord(std::string_view a, std::string_view b);
 std::string Lower(std::string_view text);

@@ -27,7 +27,7 @@ constexpr std::size_t kRecordsPerBatch = 1024;
 // For a name ending in ".kxd" the record file is the outline file itself: reading it would take
 // records for titles, and writing it would put the outline where the records were.
 void RefuseOneFileForBoth(const std::string& outlinePath, const std::string& recordPath) {
-    if (outlinePath == recordPath || fileio::SameFile(outlinePath, recordPath))
+    if (fileio::SamePlace(outlinePath, recordPath))
         throw DirectoryError(std::string(kBadFileName));
 }
 
@@ -205,7 +205,6 @@ void SaveUnderLock(const DirectoryTree& tree, const std::string& outlinePathAsGi
         const std::string outlinePath = fileio::ResolveLinks(outlinePathAsGiven);
         const std::string recordPath = fileio::ResolveLinks(RecordFilePath(outlinePathAsGiven));
         RefuseOneFileForBoth(outlinePathAsGiven, RecordFilePath(outlinePathAsGiven));
-        RefuseOneFileForBoth(outlinePath, recordPath);
         TemporaryFiles temps;
 
         // The outline file: a folder or a read-only file in its place cannot be replaced.

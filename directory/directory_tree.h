@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kalepo {
@@ -125,5 +126,20 @@ private:
 // A title as the tree stores it: CR, LF and zero bytes become spaces and leading spaces and
 // TABs are dropped, so that the outline file reads it back as the same title at the same place.
 std::string CleanTitle(std::string_view title);
+
+// Calls visit(node, level) for every node in absolute index order (a parent before its
+// children), the level 0 at the top. An explicit stack, so that no nesting is too deep.
+template <typename Visit> void ForEachWithLevel(const DirectoryTree& tree, Visit visit) {
+    std::vector<std::pair<const DirectoryNode*, std::size_t>> stack;
+    for (std::size_t i = tree.topLevelCount(); i-- > 0;)
+        stack.emplace_back(tree.topLevel(i), 0);
+    while (!stack.empty()) {
+        const auto [node, level] = stack.back();
+        stack.pop_back();
+        visit(*node, level);
+        for (std::size_t i = node->childCount(); i-- > 0;)
+            stack.emplace_back(node->child(i), level + 1);
+    }
+}
 
 } // namespace kalepo

@@ -75,6 +75,9 @@ PathState Examine(const std::string& path);
 bool SameFile(const std::string& a, const std::string& b);
 // Follows symbolic links, so that a save replaces the file a link points to, not the link.
 std::string ResolveLinks(const std::string& path);
+// Whether both paths lead to one place: the same spelling, the same path once links are followed
+// (also for a file not made yet), or one existing file.
+bool SamePlace(const std::string& a, const std::string& b);
 std::string FolderOf(const std::string& path);
 bool FolderExists(const std::string& folder);
 

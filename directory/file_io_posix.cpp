@@ -249,6 +249,10 @@ bool SameFile(const std::string& a, const std::string& b) {
            first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+bool SamePlace(const std::string& a, const std::string& b) {
+    return a == b || ResolveLinks(a) == ResolveLinks(b) || SameFile(a, b);
+}
+
 std::string ResolveLinks(const std::string& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))

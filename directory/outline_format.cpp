@@ -64,19 +64,11 @@ std::string EncodeOutline(const DirectoryTree& tree) {
     if (tree.EntryCount() == 0)
         return text;
     text.reserve(tree.EntryCount() * 24);
-    // Depth-first with an explicit stack, so the level comes for free and no nesting is too deep.
-    std::vector<std::pair<const DirectoryNode*, std::size_t>> stack;
-    for (std::size_t i = tree.topLevelCount(); i-- > 0;)
-        stack.emplace_back(tree.topLevel(i), 0);
-    while (!stack.empty()) {
-        const auto [node, level] = stack.back();
-        stack.pop_back();
+    ForEachWithLevel(tree, [&text](const DirectoryNode& node, std::size_t level) {
         text.append(level, '\t');
-        text += node->title();
+        text += node.title();
         text += "\r\n";
-        for (std::size_t i = node->childCount(); i-- > 0;)
-            stack.emplace_back(node->child(i), level + 1);
-    }
+    });
     return text;
 }
 

@@ -88,11 +88,4 @@ std::vector<std::size_t> TitleOrder::sortOrder(const std::vector<std::string_vie
     return order;
 }
 
-bool TitleOrder::less(std::string_view a, std::string_view b) const {
-    QString wholeA, wordsA, wholeB, wordsB;
-    AppendFromCodePage(wholeA, wordsA, a);
-    AppendFromCodePage(wholeB, wordsB, b);
-    return compare(wordsA, wholeA, wordsB, wholeB) < 0;
-}
-
 } // namespace kalepo

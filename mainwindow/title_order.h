@@ -25,7 +25,6 @@ public:
     // Titles are code-page bytes, as the tree holds them. The positions of `titles` in sorted
     // order; equal titles keep their relative order.
     std::vector<std::size_t> sortOrder(const std::vector<std::string_view>& titles) const;
-    bool less(std::string_view a, std::string_view b) const;
 
 private:
     // Compares two titles: first without their hyphens and apostrophes, then whole.

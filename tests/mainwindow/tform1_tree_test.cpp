@@ -120,34 +120,37 @@ TEST_F(TreeCommands, RenameInCreateModeEnablesTheAddButtons) {
 
 class RenameInPlace : public TreeWindow {
 protected:
-    // Opens the tree's own editor on the selected node (F2).
-    QLineEdit* openEditor() {
+    // Clicks the node, then opens the tree's own editor on it (F2).
+    QLineEdit* openEditorOn(const std::string& title) {
+        app.clickNode(title);
         tree()->setFocus();
         QTest::keyClick(tree(), Qt::Key_F2);
         auto* editor = tree()->findChild<QLineEdit*>("titleEditor");
         EXPECT_NE(editor, nullptr);
         return editor;
     }
+    // Enter, and the view takes the text after the key, as a queued call.
+    void confirm(QLineEdit* editor) {
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+    }
 };
 
 TEST_F(RenameInPlace, ConfirmedTitleReachesTheTitleField) {
     startWith("A\nB");
-    app.clickNode("B");
-    QLineEdit* editor = openEditor();
+    QLineEdit* editor = openEditorOn("B");
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
     QTest::keyClicks(editor, "Bernard");
     EXPECT_EQ(editor->text(), "Bernard");
-    QTest::keyClick(editor, Qt::Key_Return);
-    QApplication::processEvents(); // the view takes the text after the key, as a queued call
+    confirm(editor);
     EXPECT_EQ(app.shape(), "A Bernard");
     EXPECT_EQ(text("itemname"), "Bernard");
 }
 
 TEST_F(RenameInPlace, EscapeLeavesEverything) {
     startWith("A\nB");
-    app.clickNode("B");
-    QLineEdit* editor = openEditor();
+    QLineEdit* editor = openEditorOn("B");
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
     QTest::keyClicks(editor, "Bernard");
@@ -158,13 +161,11 @@ TEST_F(RenameInPlace, EscapeLeavesEverything) {
 
 TEST_F(RenameInPlace, EmptyTitleIsAccepted) {
     startWith("A\nB");
-    app.clickNode("B");
-    QLineEdit* editor = openEditor();
+    QLineEdit* editor = openEditorOn("B");
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
     QTest::keyClick(editor, Qt::Key_Delete);
-    QTest::keyClick(editor, Qt::Key_Return);
-    QApplication::processEvents(); // the view takes the text after the key, as a queued call
+    confirm(editor);
     EXPECT_EQ(app.window().model().tree().NodeAtIndex(1)->title(), "");
     EXPECT_EQ(text("itemname"), "");
 }
@@ -172,32 +173,28 @@ TEST_F(RenameInPlace, EmptyTitleIsAccepted) {
 // Deleting a first word passes through a leading blank, which goes when the title is taken.
 TEST_F(RenameInPlace, DeletingTheFirstWordKeepsTheRest) {
     startWith("A\nJean Dupont");
-    app.clickNode("Jean Dupont");
-    QLineEdit* editor = openEditor();
+    QLineEdit* editor = openEditorOn("Jean Dupont");
     ASSERT_NE(editor, nullptr);
     editor->setCursorPosition(0);
     for (int i = 0; i < 4; ++i)
         QTest::keyClick(editor, Qt::Key_Delete);
     EXPECT_EQ(editor->text(), " Dupont");
-    QTest::keyClick(editor, Qt::Key_Return);
-    QApplication::processEvents(); // the view takes the text after the key, as a queued call
+    confirm(editor);
     EXPECT_EQ(app.shape(), "A Dupont");
     EXPECT_EQ(text("itemname"), "Dupont");
 }
 
-// The editor takes what the title field takes: a leading blank would read back from the outline
-// file as a deeper level, and the code page has no room for other characters.
+// The editor takes what the title field takes: a leading blank, which would read back from the
+// outline file as a deeper level, goes; characters the code page has no room for are refused.
 TEST_F(RenameInPlace, EditorRefusesWhatTheOutlineCannotHold) {
     startWith("A\nB");
-    app.clickNode("B");
-    QLineEdit* editor = openEditor();
+    QLineEdit* editor = openEditorOn("B");
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
     QTest::keyClicks(editor, " ");
     editor->insert(QString::fromUtf8("Łx"));
     editor->insert(QString::fromUtf8("Bé"));
-    QTest::keyClick(editor, Qt::Key_Return);
-    QApplication::processEvents(); // the view takes the text after the key, as a queued call
+    confirm(editor);
     EXPECT_EQ(app.shape(), "A B\xe9");
     EXPECT_EQ(text("itemname"), QString::fromUtf8("Bé"));
 }
