@@ -2,7 +2,7 @@
 // of the same directory in the same run: the least work that reads a directory and writes one.
 // Ends with one line per goal.
 
-#include "cli/vcard_files.h"
+#include "vcard/vcard_files.h"
 #include "directory/directory_file.h"
 #include "sample_directory.h"
 

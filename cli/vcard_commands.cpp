@@ -2,8 +2,8 @@
 
 #include "directory/directory_error.h"
 #include "standard_output.h"
-#include "vcard_files.h"
-#include "vcard_report.h"
+#include "vcard/vcard_files.h"
+#include "vcard/vcard_report.h"
 
 #include <cstdio>
 #include <string>

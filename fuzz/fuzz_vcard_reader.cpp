@@ -1,9 +1,9 @@
 // Feeds arbitrary bytes to the vCard reader and importer. Besides crashes, it checks that the
 // tree the cards made exports as a text that imports as the same tree.
 
-#include "cli/vcard_export.h"
-#include "cli/vcard_import.h"
-#include "cli/vcard_reader.h"
+#include "vcard/vcard_export.h"
+#include "vcard/vcard_import.h"
+#include "vcard/vcard_reader.h"
 #include "directory/directory_file.h"
 
 #include <cstdint>

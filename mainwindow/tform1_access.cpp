@@ -3,7 +3,7 @@
 
 #include "mainwindow/tform1.h"
 
-#include "app/access_password.h"
+#include "access/access_password.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 // The access password through the real window: the question before the window is first shown,
 // and "&Mot de passe", with the boxes answered from a script and the settings file on disk.
 
-#include "app/access_password.h"
+#include "access/access_password.h"
 #include "started_window.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "app/access_password.h"
+#include "access/access_password.h"
 
 #include "platform/code_page_text.h"
 

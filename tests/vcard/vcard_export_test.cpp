@@ -1,9 +1,9 @@
 // The export's text, and export then import giving back the same tree and fields.
 
-#include "cli/vcard_export.h"
-#include "cli/vcard_import.h"
-#include "cli/vcard_reader.h"
-#include "cli/vcard_text.h"
+#include "vcard/vcard_export.h"
+#include "vcard/vcard_import.h"
+#include "vcard/vcard_reader.h"
+#include "vcard/vcard_text.h"
 #include "directory/directory_file.h"
 
 #include <gtest/gtest.h>

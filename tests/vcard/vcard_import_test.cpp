@@ -2,9 +2,9 @@
 // take, each imported into an empty directory: where the entry lands, what its fields hold and
 // what the report says.
 
-#include "cli/vcard_import.h"
-#include "cli/vcard_reader.h"
-#include "cli/vcard_report.h"
+#include "vcard/vcard_import.h"
+#include "vcard/vcard_reader.h"
+#include "vcard/vcard_report.h"
 #include "directory/directory_file.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The access password's stored forms, without a window.
 
-#include "app/access_password.h"
+#include "access/access_password.h"
 
 #include <gtest/gtest.h>
 
