@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     for (std::size_t i = 0; i < tree.EntryCount(); ++i) {
-        EntryRecord& record = *tree.NodeAtIndex(static_cast<long long>(i))->record();
+        EntryRecord record = tree.NodeAtIndex(static_cast<long long>(i))->record();
         const EntryFields shown = ShowRecord(record);
         StoreFields(record, shown);
         if (ShowRecord(record).TelPrive != shown.TelPrive)

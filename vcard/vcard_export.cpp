@@ -36,8 +36,7 @@ void AppendField(std::string& out, std::string& line, const FieldMapping& row,
 }
 
 void AppendCard(std::string& out, const DirectoryNode& node, std::string_view path) {
-    static const EntryRecord kEmpty{};
-    const EntryRecord& record = node.record() ? *node.record() : kEmpty;
+    const EntryRecord record = node.record();
     const std::string title = EscapedText(node.title());
     std::string line;
     out += "BEGIN:VCARD\r\nVERSION:3.0\r\n";

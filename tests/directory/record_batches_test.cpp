@@ -61,9 +61,8 @@ TEST_P(RecordBatches, LoadAndSaveAreByteForByte) {
     ASSERT_EQ(tree.EntryCount(), count);
     // Every node has its own record, at its own index.
     for (const std::size_t i : {std::size_t{0}, count / 2, count - 1}) {
-        const EntryRecord* record = tree.NodeAtIndex(static_cast<long long>(i))->record();
-        ASSERT_NE(record, nullptr);
-        EXPECT_EQ(std::memcmp(record, pair.records.data() + i * kRecordSize, kRecordSize), 0)
+        const EntryRecord record = tree.NodeAtIndex(static_cast<long long>(i))->record();
+        EXPECT_EQ(std::memcmp(&record, pair.records.data() + i * kRecordSize, kRecordSize), 0)
             << "record " << i;
     }
 

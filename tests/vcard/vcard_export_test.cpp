@@ -171,8 +171,8 @@ DirectoryTree AwkwardTree() {
 void ExpectSameTree(const DirectoryTree& a, const DirectoryTree& b) {
     ASSERT_EQ(EncodeOutline(a), EncodeOutline(b));
     for (std::size_t i = 0; i < a.EntryCount(); ++i) {
-        const EntryRecord& x = *a.NodeAtIndex(static_cast<long long>(i))->record();
-        const EntryRecord& y = *b.NodeAtIndex(static_cast<long long>(i))->record();
+        const EntryRecord x = a.NodeAtIndex(static_cast<long long>(i))->record();
+        const EntryRecord y = b.NodeAtIndex(static_cast<long long>(i))->record();
         EXPECT_EQ(x.TelPrive.text(), y.TelPrive.text()) << i;
         EXPECT_EQ(x.TelPro.text(), y.TelPro.text()) << i;
         EXPECT_EQ(x.TelFax.text(), y.TelFax.text()) << i;
@@ -199,7 +199,7 @@ TEST(ExportThenImport, IntoADirectoryAddsTheWholeTreeAfterWhatIsThere) {
     DirectoryTree target;
     target.AddChildEntry(nullptr, "Amis", Record({"ancien"}));
     ImportCards(ReadCards(ExportVCards(original)), "inutile", target);
-    EXPECT_EQ(target.topLevel(0)->record()->TelPrive.text(), "ancien");
+    EXPECT_EQ(target.topLevel(0)->record().TelPrive.text(), "ancien");
     EXPECT_EQ(target.topLevel(0)->childCount(), 0u);
     target.DeleteEntry(target.topLevel(0));
     ExpectSameTree(original, target);
@@ -212,8 +212,8 @@ TEST(ExportThenImport, LoneLineEndsComeBackAsCrLf) {
     tree.AddChildEntry(nullptr, "A", Record({"", "", "", "", "", "", "a\nb\rc", "x\n"}));
     DirectoryTree imported;
     ImportCards(ReadCards(ExportVCards(tree)), "inutile", imported);
-    EXPECT_EQ(imported.topLevel(0)->record()->Adresse.text(), "a\r\nb\r\nc");
-    EXPECT_EQ(imported.topLevel(0)->record()->Notes.text(), "x\r\n");
+    EXPECT_EQ(imported.topLevel(0)->record().Adresse.text(), "a\r\nb\r\nc");
+    EXPECT_EQ(imported.topLevel(0)->record().Notes.text(), "x\r\n");
 }
 
 } // namespace

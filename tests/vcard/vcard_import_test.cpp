@@ -59,7 +59,7 @@ std::string Utf16Le(std::u16string_view text) {
 }
 
 Fields FieldsOf(const DirectoryNode& node) {
-    const EntryRecord& r = *node.record();
+    const EntryRecord r = node.record();
     return {std::string(r.TelPrive.text()), std::string(r.TelPro.text()),
             std::string(r.TelFax.text()),   std::string(r.TelMobile.text()),
             std::string(r.Mail.text()),     std::string(r.Web.text()),
@@ -474,7 +474,7 @@ TEST(ImportCards, PlacesMatchExistingEntriesAndTheFallbackEntryIsShared) {
     EXPECT_EQ(result.added, 4u);
     EXPECT_EQ(EncodeOutline(tree),
               "Amis\r\n\tPaul\r\n\tMarie\r\n\t\tBureau\r\ncarnet\r\n\tLuc\r\n\tEve\r\n");
-    EXPECT_EQ(amis->record()->TelPro.text(), "01");
+    EXPECT_EQ(amis->record().TelPro.text(), "01");
     EXPECT_EQ(result.changed.size(), 0u);
 }
 
