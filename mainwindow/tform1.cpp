@@ -1,6 +1,7 @@
 #include "mainwindow/tform1.h"
 
 #include "mainwindow/code_page_validator.h"
+#include "mainwindow/lazy_icon.h"
 #include "mainwindow/window_look.h"
 
 #include <QApplication>
@@ -174,8 +175,10 @@ void TForm1::setUpPictures() {
     for (QToolButton* speed : {ui.SpeedButton1, ui.SpeedButton2, ui.SpeedButton3, ui.SpeedButton4,
                                ui.SpeedButton5, ui.SpeedButton6})
         speed->setIconSize(QSize(14, 14));
-    ui.b_enr->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    ui.b_ann->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    // Both buttons are hidden until an entry is edited.
+    ui.b_enr->setIcon(LazyIcon([this] { return style()->standardIcon(QStyle::SP_DialogOkButton); }));
+    ui.b_ann->setIcon(
+        LazyIcon([this] { return style()->standardIcon(QStyle::SP_DialogCancelButton); }));
 
     struct ActionPicture {
         QAction* action;

@@ -9,18 +9,25 @@
 namespace kalepo {
 
 void TForm1::connectFind() {
-    FindDialog1 = new FindDialog(this);
-    connect(FindDialog1, &FindDialog::findNext, this, &TForm1::FindDialog1Find);
     connect(ui.Chercher1, &QAction::triggered, this, &TForm1::Chercher1Click);
 }
 
+FindDialog* TForm1::findDialog() {
+    if (!FindDialog1) {
+        FindDialog1 = new FindDialog(this);
+        connect(FindDialog1, &FindDialog::findNext, this, &TForm1::FindDialog1Find);
+    }
+    return FindDialog1;
+}
+
 void TForm1::Chercher1Click() {
-    FindDialog1->show();
+    findDialog()->show();
     FindDialog1->raise();
     FindDialog1->activateWindow();
 }
 
 void TForm1::FindDialog1Find() {
+    findDialog();
     const QString text = FindDialog1->findText();
     if (text.isEmpty())
         return;

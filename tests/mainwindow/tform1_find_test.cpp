@@ -17,7 +17,7 @@ constexpr std::string_view kTitles = "Paul\nMartin\n\tSaint-Martin\n\tmartin\nPa
 
 class Find : public TreeWindow {
 protected:
-    FindDialog* dialog() { return app.window().FindDialog1; }
+    FindDialog* dialog() { return app.window().findDialog(); }
     void open() { app.action("Chercher1")->trigger(); }
     void setUp(const QString& text, bool wholeWord, bool matchCase) {
         open();
