@@ -43,7 +43,7 @@ protected:
     DirectoryNode* a = nullptr;
     DirectoryNode* a1 = nullptr;
     DirectoryNode* t = nullptr;
-    std::map<std::string, EntryRecord*> records;
+    std::map<std::string, StoredRecord> records;
     std::vector<std::string> deleted;
 };
 
