@@ -31,6 +31,18 @@ protected:
     }
 };
 
+TEST_F(Find, DialogIsMadeWhenFirstAskedFor) {
+    startWith("A");
+    EXPECT_EQ(app.window().findChild<FindDialog*>(), nullptr);
+    open();
+    FindDialog* made = app.window().findChild<FindDialog*>();
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->isVisible());
+    made->close();
+    open();
+    EXPECT_EQ(app.window().findChildren<FindDialog*>().size(), 1);
+}
+
 TEST_F(Find, DialogShowsItsFrenchWordingUncheckedAndBroughtToFront) {
     startWith("A");
     ASSERT_FALSE(dialog()->isVisible());
