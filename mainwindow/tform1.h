@@ -193,8 +193,18 @@ public:
     void Imprimertout1Click();
     void ExportPressePapier1Click();
 
+    // vCard import and export (tform1_vcard.cpp), on the same library as kalepo-cli. An import
+    // adds the cards of a file to the directory on screen; an export writes the directory on
+    // screen as one vCard file. Both run behind a progress box whose "Annuler" stops them with
+    // nothing changed.
+    FileDialogSettings VCardOpenDialog;
+    FileDialogSettings VCardSaveDialog;
+    void ImporterdescontactsvCard1Click();
+    void ExporterenvCard1Click();
+
 private:
     void connectOutput();
+    void connectVCard();
     ShownEntry entryOnScreen() const;
     void printLines(PrintSource& source);
     // The printer chosen in the last print dialog of this run (at first the system's default).
