@@ -91,10 +91,9 @@ std::string ExportVCards(const DirectoryTree& tree, const Progress& progress) {
     constexpr std::size_t kProgressEvery = 256;
     std::size_t written = 0;
     ForEachWithLevel(tree, [&](const DirectoryNode& node, std::size_t level) {
-        if (progress && written % kProgressEvery == 0 && !progress(written, tree.EntryCount()))
-            throw Cancelled{};
-        ++written;
         AppendCard(out, node, paths[level]);
+        if (progress && ++written % kProgressEvery == 0 && !progress(written, tree.EntryCount()))
+            throw Cancelled{};
         if (node.childCount() == 0)
             return;
         paths.resize(level + 2);
