@@ -21,8 +21,8 @@ QString FileArgument(const QStringList& arguments) {
 bool AnotherInstanceRuns(SingleInstance& instance, const QString& fileToOpen) {
     if (instance.tryAcquire())
         return false;
-    if (!fileToOpen.isEmpty() &&
-        SendToRunningCopy(fileToOpen, QStringLiteral("kalepo"), QFileInfo(instance.lockFilePath()).path()))
+    if (!fileToOpen.isEmpty() && SendToRunningCopy(fileToOpen, QStringLiteral("kalepo"),
+                                                   QFileInfo(instance.lockFilePath()).path()))
         return true;
     Dialogs().notice(MessageKind::Information, QStringLiteral("Kalepo est déjà en fonction !"));
     return true;

@@ -29,7 +29,8 @@ QPoint PlaceBeside(const QRect& window, const QSize& size, const QRect& screen) 
         return {aboveBelowX, window.bottom() + 1 + kGap};
     if (window.top() - kGap - h >= screen.top())
         return {aboveBelowX, window.top() - kGap - h};
-    const QRect visible = window.intersected(screen).isEmpty() ? screen : window.intersected(screen);
+    const QRect visible =
+        window.intersected(screen).isEmpty() ? screen : window.intersected(screen);
     return {Inside(visible.left() + kGap, w, screen.left(), screen.right()),
             Inside(visible.bottom() - kGap - h + 1, h, screen.top(), screen.bottom())};
 }

@@ -63,9 +63,10 @@ void TForm1::ImporterdescontactsvCard1Click() {
     DirectoryTree imported = CopyTree(model_->tree());
     vcard::ImportResult result;
     try {
-        result = ImportVCardFileInto(
-            QFile::encodeName(*chosen).toStdString(), imported,
-            [&progress](std::size_t done, std::size_t total) { return progress.carryOn(done, total); });
+        result = ImportVCardFileInto(QFile::encodeName(*chosen).toStdString(), imported,
+                                     [&progress](std::size_t done, std::size_t total) {
+                                         return progress.carryOn(done, total);
+                                     });
     } catch (const vcard::Cancelled&) {
         return;
     } catch (const vcard::VCardError& error) {
@@ -86,7 +87,8 @@ void TForm1::ExporterenvCard1Click() {
         return;
     raz2();
     if (VCardSaveDialog.fileName.isEmpty() && !CurrentFile.isEmpty())
-        VCardSaveDialog.fileName = QFileInfo(CurrentFile).completeBaseName() + QStringLiteral(".vcf");
+        VCardSaveDialog.fileName =
+            QFileInfo(CurrentFile).completeBaseName() + QStringLiteral(".vcf");
     const std::optional<QString> chosen = Dialogs().saveFile(VCardSaveDialog);
     if (!chosen)
         return;
@@ -102,9 +104,10 @@ void TForm1::ExporterenvCard1Click() {
     {
         ProgressBox progress(this, QStringLiteral("Exportation des contacts…"));
         try {
-            text = vcard::ExportVCards(model_->tree(), [&progress](std::size_t done, std::size_t total) {
-                return progress.carryOn(done, total);
-            });
+            text = vcard::ExportVCards(model_->tree(),
+                                       [&progress](std::size_t done, std::size_t total) {
+                                           return progress.carryOn(done, total);
+                                       });
         } catch (const vcard::Cancelled&) {
             return; // nothing written
         }

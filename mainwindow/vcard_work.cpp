@@ -37,7 +37,8 @@ vcard::ImportResult ImportVCardFileInto(const std::string& vcardPath, DirectoryT
             throw DirectoryError(CannotOpenText(vcardPath));
     }
     // The file's lines measure how far the reading has come: each card tells the line it began on.
-    const std::size_t lines = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+    const std::size_t lines =
+        static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
     vcard::CardImporter importer(tree, vcard::FallbackTitle(vcardPath));
     try {
         vcard::ForEachCard(bytes, [&](const vcard::Card& card) {

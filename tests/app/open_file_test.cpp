@@ -210,7 +210,8 @@ TEST_F(OpenFile, ABadFileGivesTheLoadsErrorAndTheWindowStays) {
     TForm1& window = app.start();
     OpenRequests requests(window);
     const std::pair<std::string, QString> bad[] = {
-        {folder.file("absent.kxt"), Q("Impossible d'ouvrir le fichier " + folder.file("absent.kxt") + ".")},
+        {folder.file("absent.kxt"),
+         Q("Impossible d'ouvrir le fichier " + folder.file("absent.kxt") + ".")},
         {folder.file("seul.kxt"), QStringLiteral("Fichier introuvable.")},
     };
     for (const auto& [path, error] : bad) {
@@ -236,8 +237,8 @@ TEST_F(OpenFile, TheRunningCopyDropsAMalformedRequest) {
     ASSERT_TRUE(socket.waitForConnected(5000));
     socket.write("amis.kxt\n");
     socket.flush();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return socket.state() == QLocalSocket::UnconnectedState; },
-                                5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return socket.state() == QLocalSocket::UnconnectedState; }, 5000));
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_EQ(socket.readAll(), QByteArray());
 }

@@ -154,8 +154,9 @@ TEST_F(VCardCommands, AFileThatIsNotVCardChangesNothing) {
     const std::string file = folder.file("liste.vcf");
     WriteFileBytes(file, Card("Bruno", "Famille") + "bonjour\r\n");
     app.boxes().expectOpen(q(file));
-    app.boxes().expectError(q("Le fichier " + file +
-                              " n'est pas un fichier vCard valide (ligne 6 : BEGIN:VCARD attendu)"));
+    app.boxes().expectError(
+        q("Le fichier " + file +
+          " n'est pas un fichier vCard valide (ligne 6 : BEGIN:VCARD attendu)"));
     trigger("ImporterdescontactsvCard1");
     EXPECT_EQ(app.shape(), "Famille .Anne Travail");
     EXPECT_EQ(report(), nullptr);
@@ -209,7 +210,7 @@ TEST_F(VCardCommands, ExportCancelledHalfWayWritesNothing) {
     // Enough entries for the progress box to be asked before the last one.
     for (int i = 0; i < 400; ++i)
         app.window().model().addChildEntry(nullptr, "N" + std::to_string(i),
-                                                  std::make_unique<EntryRecord>());
+                                           std::make_unique<EntryRecord>());
     const std::string file = folder.file("contacts.vcf");
     WriteFileBytes(file, "ancien");
     app.boxes().expectSave(q(file));
