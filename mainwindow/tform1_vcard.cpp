@@ -86,7 +86,8 @@ void TForm1::ExporterenvCard1Click() {
     if (!AbandonPendingChanges())
         return;
     raz2();
-    if (VCardSaveDialog.fileName.isEmpty() && !CurrentFile.isEmpty())
+    // Named after the directory on screen, as "Sau&ver sous" is; in the folder used last.
+    if (!CurrentFile.isEmpty())
         VCardSaveDialog.fileName =
             QFileInfo(CurrentFile).completeBaseName() + QStringLiteral(".vcf");
     const std::optional<QString> chosen = Dialogs().saveFile(VCardSaveDialog);

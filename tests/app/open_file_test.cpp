@@ -9,6 +9,7 @@
 #include "platform/single_instance.h"
 #include "tests/mainwindow/started_window.h"
 
+#include <QDialog>
 #include <QLocalSocket>
 
 #include <csignal>
@@ -223,6 +224,28 @@ TEST_F(OpenFile, ABadFileGivesTheLoadsErrorAndTheWindowStays) {
         EXPECT_EQ(window.windowTitle(), "Kalepo  - amis.kxt");
         EXPECT_EQ(app.shape(), "A B");
     }
+}
+
+// A request that comes while a box is open waits until it is closed: no load runs inside another
+// command. A minimised window comes back to be seen.
+TEST_F(OpenFile, ARequestWaitsForAnOpenBoxThenShowsTheWindow) {
+    const std::string amis = handWritten("amis.kxt", "A\nB");
+    const std::string travail = handWritten("travail.kxt", "T");
+    StartedWindow app(folder);
+    app.writeIni("[Last File]\r\n1=" + amis + "\r\n");
+    TForm1& window = app.start();
+    OpenRequests requests(window);
+    QDialog box(&window);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    window.showMinimized();
+    requests.request(Q(travail));
+    QTest::qWait(600);
+    EXPECT_EQ(window.CurrentFile, Q(amis));
+    box.close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.CurrentFile == Q(travail); }, 5000));
+    EXPECT_FALSE(window.isMinimized());
+    EXPECT_EQ(app.shape(), "T");
 }
 
 // A request that is not one is dropped: nothing is opened, the line is closed.
