@@ -23,17 +23,19 @@ int main(int argc, char** argv) {
         return 0;
 
     kalepo::TForm1 Form1;
-    Form1.FormCreate(kalepo::SettingsFilePath(), QApplication::applicationDirPath());
-    // Created hidden; "I&nfos" shows it.
-    kalepo::TAboutBox AboutBox(&Form1);
-    Form1.AboutBox = &AboutBox;
-
-    // Directories opened from the file manager while this copy runs come through here.
+    // Directories opened from the file manager while this copy runs come through here. Listening
+    // before the start-up load, whose error box may stay open a while, lets a second copy hand
+    // its file over at once; the request waits until the window is shown and free.
     auto* requests = new kalepo::OpenRequests(Form1);
     kalepo::InstanceChannel channel;
     QObject::connect(&channel, &kalepo::InstanceChannel::openRequested, requests,
                      &kalepo::OpenRequests::request);
     channel.listen();
+
+    Form1.FormCreate(kalepo::SettingsFilePath(), QApplication::applicationDirPath());
+    // Created hidden; "I&nfos" shows it.
+    kalepo::TAboutBox AboutBox(&Form1);
+    Form1.AboutBox = &AboutBox;
 
     // The password is asked as the window shows; a refused window stays hidden and takes nothing.
     Form1.show();
