@@ -2,9 +2,13 @@
 
 #include "mainwindow/tform1.h"
 
+#include "mainwindow/beside_placement.h"
 #include "mainwindow/find_dialog.h"
+#include "mainwindow/find_keys.h"
 #include "mainwindow/title_match.h"
 #include "platform/code_page_text.h"
+
+#include <QScreen>
 
 namespace kalepo {
 
@@ -16,12 +20,23 @@ FindDialog* TForm1::findDialog() {
     if (!FindDialog1) {
         FindDialog1 = new FindDialog(this);
         connect(FindDialog1, &FindDialog::findNext, this, &TForm1::FindDialog1Find);
+        // Before the dialog exists it holds no text, so the tree's keys have nothing to repeat.
+        connect(new FindKeys(ui.treev, FindDialog1), &FindKeys::findNext, this,
+                &TForm1::FindDialog1Find);
     }
     return FindDialog1;
 }
 
 void TForm1::Chercher1Click() {
-    findDialog()->show();
+    // Opened beside the window, on its screen, so that it never hides the entry a hit shows;
+    // once open it stays where the user leaves it.
+    if (!findDialog()->isVisible()) {
+        FindDialog1->adjustSize();
+        if (const QScreen* screen = this->screen())
+            FindDialog1->move(PlaceBeside(frameGeometry(), FindDialog1->frameGeometry().size(),
+                                          screen->availableGeometry()));
+    }
+    FindDialog1->show();
     FindDialog1->raise();
     FindDialog1->activateWindow();
 }
