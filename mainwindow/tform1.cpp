@@ -114,10 +114,11 @@ void TForm1::setUpLook() {
             " left: 6px; top: -7px; padding: 0px 1px; background-color: %1; }")
             .arg(kFieldsFace.name());
     for (QGroupBox* box : {ui.GroupBox7, ui.GroupBox1, ui.GroupBox2, ui.GroupBox3, ui.GroupBox4,
-                           ui.GroupBox8, ui.GroupBox9}) {
+                           ui.GroupBox8, ui.GroupBox9})
         box->setFont(ArialFont(11, true));
-        box->setStyleSheet(boxStyle);
-    }
+    // Once on the panel that holds the seven boxes (and nothing else): one sheet to read and one
+    // pass over the controls, rather than one a box.
+    ui.Panel5->setStyleSheet(boxStyle);
 
     struct FieldLook {
         QLineEdit* field;
