@@ -40,9 +40,21 @@ void TForm1::connectOutput() {
     });
 }
 
+QString TForm1::titleOnScreen() const {
+    const QString shown = ui.itemname->text();
+    // Only a read-only field shows a stored title (in create mode it holds what is typed).
+    if (shown.size() < kTitleMaxLength || !ui.itemname->isReadOnly())
+        return shown;
+    const DirectoryNode* node = model_->nodeOf(shownNode_);
+    if (!node)
+        return shown;
+    const QString whole = FromCodePage(node->title());
+    return whole.startsWith(shown) ? whole : shown;
+}
+
 ShownEntry TForm1::entryOnScreen() const {
     return {
-        .title = ui.itemname->text(),
+        .title = titleOnScreen(),
         .telPrive = ui.Edit1->text(),
         .telPro = ui.Edit2->text(),
         .telFax = ui.Edit3->text(),

@@ -3,6 +3,7 @@
 
 #include "directory/directory_error.h"
 #include "output/memo_lines.h"
+#include "platform/code_page_text.h"
 #include "output/printer_text_channel.h"
 #include "started_window.h"
 #include "tests/output/pdf_text.h"
@@ -19,6 +20,7 @@
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QTreeView>
 
@@ -200,6 +202,68 @@ TEST_F(Output, ToutOfAnEmptyDirectoryStillMakesAJobWithoutText) {
     trigger("Imprimertout1");
     EXPECT_EQ(PdfPageLines(pdf()).size(), 1u);
     EXPECT_TRUE(PdfLines(pdf()).isEmpty());
+}
+
+// A title of any length, as a pair written elsewhere may hold: every character of it is
+// printed, wrapped over as many lines as it takes, by "Tout" and by "Sélection" (whose title
+// field shows only its start).
+class LongTitlePrint : public Output {
+protected:
+    static std::string Title() {
+        std::string title;
+        for (int i = 0; title.size() < 200000; ++i)
+            title += "Zo\xe9/" + std::to_string(i) + ",";
+        return title + "fin";
+    }
+    // The printed text from "Item :" on up to the next label, as one text without blanks
+    // (pdftotext leaves none at the ends of lines). The title has no hyphens: pdftotext joins a
+    // word broken after one without it.
+    static QString PrintedTitle(const QStringList& lines, const QString& start) {
+        QString text;
+        qsizetype i = lines.indexOf(QRegularExpression(QRegularExpression::escape(start) + ".*"));
+        EXPECT_GE(i, 0);
+        for (; i >= 0 && i < lines.size() && !lines[i].startsWith(QStringLiteral("Tel priv")); ++i)
+            text += lines[i];
+        return text.remove(QLatin1Char(' '));
+    }
+    void SetUp() override {
+        if (!CanReadPdf())
+            GTEST_SKIP() << "pdftotext is missing (scripts/setup installs poppler-utils)";
+        start("Famille\n" + Title());
+    }
+};
+
+TEST_F(LongTitlePrint, ToutAndSelectionPrintEveryCharacterWrapped) {
+    const QString expected = QString(QStringLiteral("Item :1 : ") + FromCodePage(Title())).remove(' ');
+    app.boxes().expectPrintToFile(pdf("tout.pdf"));
+    trigger("Imprimertout1");
+    EXPECT_TRUE(PrintedTitle(PdfLines(pdf("tout.pdf")), QStringLiteral("Item :1 :")) == expected);
+    EXPECT_GT(PdfPageLines(pdf("tout.pdf")).size(), 5u);
+
+    app.clickNode(Title());
+    app.boxes().expectPrintToFile(pdf("selection.pdf"));
+    trigger("Imprimer1");
+    EXPECT_TRUE(PrintedTitle(PdfLines(pdf("selection.pdf")), QStringLiteral("Item : ")) ==
+                QString(QStringLiteral("Item : ") + FromCodePage(Title())).remove(' '));
+}
+
+TEST_F(LongTitlePrint, AnnulerStopsTheJobInsideTheTitle) {
+    bool clicked = false;
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, [&] {
+        auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        // Inside the long title: the first entry is done, the second is not.
+        if (progress && progress->value() == 1 && !clicked) {
+            clicked = true;
+            QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+        }
+    });
+    cancel.start(1);
+    app.boxes().expectPrintToFile(pdf());
+    trigger("Imprimertout1");
+    EXPECT_TRUE(clicked) << "the job ended before it could be cancelled";
+    EXPECT_FALSE(QFile::exists(pdf()));
+    EXPECT_EQ(app.boxes().shown.size(), 1u);
 }
 
 // ---- The dialog and the job ----

@@ -202,7 +202,8 @@ TEST_F(PrintToPdf, ACancelledJobLeavesNoFileAndTheFormerOneAsItWas) {
 class LongLine : public PrintToPdf {
 protected:
     static QString Text(qsizetype length) {
-        const QString pattern = QStringLiteral("Zoé-0123456789abcdefghijklmnopqrstuvwxyz ");
+        // No hyphen: pdftotext joins a word broken after one without it.
+        const QString pattern = QStringLiteral("Zoé/0123456789abcdefghijklmnopqrstuvwxyz ");
         QString text;
         text.reserve(length);
         while (text.size() < length)
