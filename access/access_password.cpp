@@ -32,8 +32,8 @@ constexpr std::size_t kMemLimit = crypto_pwhash_MEMLIMIT_INTERACTIVE;
 bool IsWrittenHashForm(const QByteArray& stored) {
     static const QByteArray written =
         QByteArrayLiteral("$argon2id$v=19$m=") +
-        QByteArray::number(static_cast<qulonglong>(kMemLimit / 1024)) + ",t=" +
-        QByteArray::number(kOpsLimit) + ",p=1$";
+        QByteArray::number(static_cast<qulonglong>(kMemLimit / 1024)) +
+        ",t=" + QByteArray::number(kOpsLimit) + ",p=1$";
     return stored.size() < static_cast<qsizetype>(crypto_pwhash_STRBYTES) &&
            stored.startsWith(written);
 }

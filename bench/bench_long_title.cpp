@@ -20,8 +20,8 @@
 #include <QElapsedTimer>
 #include <QPrinter>
 #include <QProgressDialog>
-#include <QTest>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QTreeView>
 

@@ -10,8 +10,8 @@ namespace {
 constexpr std::string_view kDialCharacters = "0123456789+*#,;!@WPTABCDwptabcd .-()/";
 
 bool IsDialCharacter(QChar c) {
-    return c.unicode() < 0x80 && kDialCharacters.find(static_cast<char>(c.unicode())) !=
-                                     std::string_view::npos;
+    return c.unicode() < 0x80 &&
+           kDialCharacters.find(static_cast<char>(c.unicode())) != std::string_view::npos;
 }
 
 } // namespace

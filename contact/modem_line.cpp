@@ -34,13 +34,14 @@ bool OutputDrained(int fd) {
 // The terminal's settings with the line discipline's rewriting switched off and everything
 // else as it was: output processing (a LF sent as CR LF), echo (the modem's answer sent back to
 // it), canonical input and its special characters, and the translation of received line ends.
-// Speed, character size, parity, flow control (IXON/IXOFF, CRTSCTS), break handling and the
-// read time-outs (VMIN/VTIME) stay as the system has them.
+// Speed, character size, parity and the stripping of the eighth bit that goes with it, flow
+// control (IXON/IXOFF, CRTSCTS), break handling and the read time-outs (VMIN/VTIME) stay as the
+// system has them.
 termios WithoutRewriting(termios settings) {
     settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL | ECHOCTL | ECHOPRT |
                                                ECHOKE | ICANON | ISIG | IEXTEN);
-    settings.c_iflag &= ~static_cast<tcflag_t>(INLCR | IGNCR | ICRNL | IUCLC | ISTRIP);
+    settings.c_iflag &= ~static_cast<tcflag_t>(INLCR | IGNCR | ICRNL);
     return settings;
 }
 

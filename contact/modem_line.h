@@ -7,11 +7,11 @@
 // carrier and without making it our controlling terminal (O_NOCTTY | O_NONBLOCK), only the line
 // discipline's rewriting is switched off (output processing, echo, canonical input: the bytes
 // written are the bytes sent, as on a port without a line discipline) while speed, parity, flow
-// control and time-outs are left as the system has them, and the write has a real deadline (poll, then a
-// check that the device's output queue has drained), so a port that takes nothing cannot freeze
-// the window. Exclusive use is an flock on the device, which every later open by this or another
-// cooperating program meets, plus TIOCEXCL, which makes the system refuse further opens of the
-// terminal by ordinary users outright.
+// control and time-outs are left as the system has them, and the write has a real deadline (poll,
+// then a check that the device's output queue has drained), so a port that takes nothing cannot
+// freeze the window. Exclusive use is an flock on the device, which every later open by this or
+// another cooperating program meets, plus TIOCEXCL, which makes the system refuse further opens of
+// the terminal by ordinary users outright.
 
 #include <chrono>
 #include <memory>

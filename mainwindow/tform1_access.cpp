@@ -66,9 +66,8 @@ void TForm1::Motdepasse1Click() {
     // a new password is typed twice, and nothing changes unless both agree. Clearing the
     // password locks nobody out, so an empty answer is not asked again.
     if (!chosen.isEmpty()) {
-        const QString confirmed =
-            Dialogs().inputBox(caption, QStringLiteral("Confirmer le mot de passe : "), QString(),
-                               InputEcho::Masked);
+        const QString confirmed = Dialogs().inputBox(
+            caption, QStringLiteral("Confirmer le mot de passe : "), QString(), InputEcho::Masked);
         if (confirmed != chosen) {
             Dialogs().notice(MessageKind::Error, kPasswordsDiffer);
             return;

@@ -83,9 +83,7 @@ LaidOut LayOut(const QPrinter& printer, SpoolDevice& spool, PrintSource& source,
     writer.setCreator(printer.creator());
     PrinterTextChannel channel(writer);
     // A spool file that cannot be written (a full disk) ends the job at once.
-    const auto goOn = [&] {
-        return !spool.failure() && carryOn(source.done(), source.total());
-    };
+    const auto goOn = [&] { return !spool.failure() && carryOn(source.done(), source.total()); };
     channel.setCarryOn(goOn);
     if (!channel.open())
         return LaidOut::NotStarted;

@@ -75,7 +75,8 @@ std::optional<QString> SubmitToPrintQueue(const QString& pdfPath, const QueueJob
     if (id > 0)
         return std::nullopt;
     const char* why = ::cupsLastErrorString();
-    return why && *why ? QString::fromUtf8(why) : QStringLiteral("erreur %1").arg(::cupsLastError());
+    return why && *why ? QString::fromUtf8(why)
+                       : QStringLiteral("erreur %1").arg(::cupsLastError());
 }
 
 } // namespace kalepo

@@ -98,18 +98,17 @@ TEST_P(EditedHash, IsDamagedAndMatchesNothing) {
     EXPECT_FALSE(PasswordMatches("", edited));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Edits, EditedHash,
-    ::testing::Values(EditCase{"EndlessPasses", ",t=2,", ",t=4294967295,"},
-                      EditCase{"HugeMemory", "m=65536,", "m=4294967295,"},
-                      EditCase{"GibibyteOfMemory", "m=65536,", "m=1048576,"},
-                      EditCase{"MorePasses", ",t=2,", ",t=3,"},
-                      EditCase{"FewerPasses", ",t=2,", ",t=1,"},
-                      EditCase{"ManyLanes", ",p=1$", ",p=16777215$"},
-                      EditCase{"OtherVersion", "$v=19$", "$v=16$"},
-                      EditCase{"OtherAlgorithm", "$argon2id$", "$argon2i$"},
-                      EditCase{"LeadingZeros", ",t=2,", ",t=02,"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Edits, EditedHash,
+                         ::testing::Values(EditCase{"EndlessPasses", ",t=2,", ",t=4294967295,"},
+                                           EditCase{"HugeMemory", "m=65536,", "m=4294967295,"},
+                                           EditCase{"GibibyteOfMemory", "m=65536,", "m=1048576,"},
+                                           EditCase{"MorePasses", ",t=2,", ",t=3,"},
+                                           EditCase{"FewerPasses", ",t=2,", ",t=1,"},
+                                           EditCase{"ManyLanes", ",p=1$", ",p=16777215$"},
+                                           EditCase{"OtherVersion", "$v=19$", "$v=16$"},
+                                           EditCase{"OtherAlgorithm", "$argon2id$", "$argon2i$"},
+                                           EditCase{"LeadingZeros", ",t=2,", ",t=02,"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace kalepo

@@ -48,14 +48,15 @@ TEST_P(NotDialable, HasNoCommand) {
     EXPECT_EQ(DialCommand(GetParam()), std::nullopt);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Numbers, NotDialable,
-    ::testing::Values(QStringLiteral("123\nATH0\nATDT0899"), QStringLiteral("123\r"),
-                      QStringLiteral("0123\x1b[2J"), QStringLiteral("0123\a"),
-                      QString::fromUtf8("0123\0ATH", 8), QStringLiteral("01\t23"),
-                      QStringLiteral("01\x7f"), QStringLiteral("01\u0085"),
-                      QStringLiteral("0123 é"), QStringLiteral("01 ☎"),
-                      QStringLiteral("01 23 poste 12"), QStringLiteral("0123&H")));
+INSTANTIATE_TEST_SUITE_P(Numbers, NotDialable,
+                         ::testing::Values(QStringLiteral("123\nATH0\nATDT0899"),
+                                           QStringLiteral("123\r"), QStringLiteral("0123\x1b[2J"),
+                                           QStringLiteral("0123\a"),
+                                           QString::fromUtf8("0123\0ATH", 8),
+                                           QStringLiteral("01\t23"), QStringLiteral("01\x7f"),
+                                           QStringLiteral("01\u0085"), QStringLiteral("0123 é"),
+                                           QStringLiteral("01 ☎"), QStringLiteral("01 23 poste 12"),
+                                           QStringLiteral("0123&H")));
 
 struct DeviceCase {
     const char* name;

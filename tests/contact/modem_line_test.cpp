@@ -42,8 +42,7 @@ TEST_P(BytesOnTheLine, ReachTheModemExactly) {
 INSTANTIATE_TEST_SUITE_P(
     Commands, BytesOnTheLine,
     ::testing::Values(BytesCase{"TwentyBytesOfADial", "ATDT01 23 45 67 89\r\n"},
-                      BytesCase{"HangUp", "ATH\r\n"},
-                      BytesCase{"LineEndsAndTab", "\n\r\n\t\r"},
+                      BytesCase{"HangUp", "ATH\r\n"}, BytesCase{"LineEndsAndTab", "\n\r\n\t\r"},
                       BytesCase{"HighBytesAndDelete", "ATDT\xe9\xff\x7f\r\n"},
                       BytesCase{"TerminalControls", "ATDT\x1b\x04\x03\x13\x11\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -69,7 +68,7 @@ TEST(ModemLine, LeavesSpeedParityFlowControlAndTimeOutsAsTheSystemHasThem) {
     ::cfsetispeed(&system, B2400);
     ::cfsetospeed(&system, B2400);
     system.c_cflag = (system.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | CS7 | PARENB | CRTSCTS;
-    system.c_iflag |= IXON | IXOFF | INPCK;
+    system.c_iflag |= IXON | IXOFF | INPCK | ISTRIP;
     system.c_cc[VMIN] = 0;
     system.c_cc[VTIME] = 7;
     system.c_cc[VSTOP] = 0x13;
@@ -81,11 +80,11 @@ TEST(ModemLine, LeavesSpeedParityFlowControlAndTimeOutsAsTheSystemHasThem) {
     const termios held = modem.settings();
     EXPECT_FALSE(held.c_oflag & OPOST);
     EXPECT_FALSE(held.c_lflag & (ECHO | ECHONL | ICANON | ISIG | IEXTEN));
-    EXPECT_FALSE(held.c_iflag & (ICRNL | INLCR | IGNCR | ISTRIP));
+    EXPECT_FALSE(held.c_iflag & (ICRNL | INLCR | IGNCR));
     EXPECT_EQ(held.c_cflag, before.c_cflag);
     EXPECT_EQ(::cfgetospeed(&held), ::cfgetospeed(&before));
     EXPECT_EQ(::cfgetispeed(&held), ::cfgetispeed(&before));
-    const tcflag_t kept = IXON | IXOFF | IXANY | INPCK | IGNPAR | PARMRK | BRKINT | IGNBRK;
+    const tcflag_t kept = IXON | IXOFF | IXANY | INPCK | IGNPAR | PARMRK | BRKINT | IGNBRK | ISTRIP;
     EXPECT_EQ(held.c_iflag & kept, before.c_iflag & kept);
     EXPECT_EQ(held.c_oflag & ~static_cast<tcflag_t>(OPOST),
               before.c_oflag & ~static_cast<tcflag_t>(OPOST));

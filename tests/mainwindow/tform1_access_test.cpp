@@ -254,8 +254,8 @@ TEST_F(AccessPassword, ClearingThePasswordIsNotAskedTwice) {
 // A stored hash whose costs were edited is a damaged value: the start is refused at once, as
 // for any value edited by hand, instead of checking for minutes or for ever.
 TEST_F(AccessPassword, AHashWithEditedCostsRefusesTheStartAtOnce) {
-    for (const auto& [from, to] : {std::pair{",t=2,", ",t=4294967295,"},
-                                   std::pair{"m=65536,", "m=4294967295,"}}) {
+    for (const auto& [from, to] :
+         {std::pair{",t=2,", ",t=4294967295,"}, std::pair{"m=65536,", "m=4294967295,"}}) {
         QString stored = StoredPassword("abc").value();
         ASSERT_TRUE(stored.contains(from));
         writeStored(stored.replace(from, to).toStdString());

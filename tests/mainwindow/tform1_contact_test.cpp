@@ -193,14 +193,13 @@ TEST_P(StoredNumbers, ThatAModemCannotDialSendNothingAndSaySo) {
     EXPECT_FALSE(ModemLine::open(com2.device())) << "the held line was let go";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fields, StoredNumbers,
-    ::testing::Values(StoredNumberCase{"LineBreaks", "123\nATH0\nATDT0899"},
-                      StoredNumberCase{"CrLf", "123\r\nATZ"},
-                      StoredNumberCase{"EscapeAndBell", "0123\x1b[2J\a"},
-                      StoredNumberCase{"Nul", std::string("0123\0ATH", 8)},
-                      StoredNumberCase{"CodePageLetter", "0123 \xe9"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Fields, StoredNumbers,
+                         ::testing::Values(StoredNumberCase{"LineBreaks", "123\nATH0\nATDT0899"},
+                                           StoredNumberCase{"CrLf", "123\r\nATZ"},
+                                           StoredNumberCase{"EscapeAndBell", "0123\x1b[2J\a"},
+                                           StoredNumberCase{"Nul", std::string("0123\0ATH", 8)},
+                                           StoredNumberCase{"CodePageLetter", "0123 \xe9"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Dialling, TheDiallerGetsTheFourTextsAndNoPortIsOpened) {
     TForm1& w = start("NUM");
@@ -266,7 +265,8 @@ INSTANTIATE_TEST_SUITE_P(
         MailCase{"PercentSign", "x%41@y.fr", "mailto:x%2541@y.fr"},
         MailCase{"SecondRecipient", "x@y.fr,e@vil.fr", "mailto:x@y.fr%2Ce@vil.fr"},
         MailCase{"SpacesKept", " jean dupont@exemple.fr ", "mailto:%20jean%20dupont@exemple.fr%20"},
-        MailCase{"SignsAnAddressMayHold", "o'brien+tag@exemple.fr", "mailto:o'brien+tag@exemple.fr"},
+        MailCase{"SignsAnAddressMayHold", "o'brien+tag@exemple.fr",
+                 "mailto:o'brien+tag@exemple.fr"},
         MailCase{"Accent", QStringLiteral("zoé@exemple.fr"), "mailto:zo%C3%A9@exemple.fr"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -3,8 +3,8 @@
 
 #include "directory/directory_error.h"
 #include "output/memo_lines.h"
-#include "platform/code_page_text.h"
 #include "output/printer_text_channel.h"
+#include "platform/code_page_text.h"
 #include "started_window.h"
 #include "tests/output/pdf_text.h"
 #include "tests/support/private_print_service.h"
@@ -35,8 +35,8 @@ namespace {
 using testing::CanReadPdf;
 using testing::PdfLines;
 using testing::PdfPageLines;
-using testing::StartedWindow;
 using testing::ReadFileBytes;
+using testing::StartedWindow;
 using testing::TempFolder;
 using testing::WriteFileBytes;
 
@@ -234,7 +234,8 @@ protected:
 };
 
 TEST_F(LongTitlePrint, ToutAndSelectionPrintEveryCharacterWrapped) {
-    const QString expected = QString(QStringLiteral("Item :1 : ") + FromCodePage(Title())).remove(' ');
+    const QString expected =
+        QString(QStringLiteral("Item :1 : ") + FromCodePage(Title())).remove(' ');
     app.boxes().expectPrintToFile(pdf("tout.pdf"));
     trigger("Imprimertout1");
     EXPECT_TRUE(PrintedTitle(PdfLines(pdf("tout.pdf")), QStringLiteral("Item :1 :")) == expected);

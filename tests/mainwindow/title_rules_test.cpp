@@ -83,8 +83,8 @@ TEST(TitleMatchesTest, AgreesWithThePlainSearchOnShortTexts) {
                 const auto same = [&](char a, char b) {
                     return matchCase ? a == b : fold(a) == fold(b);
                 };
-                const bool plain = std::search(title.begin(), title.end(), text.begin(),
-                                               text.end(), same) != title.end();
+                const bool plain = std::search(title.begin(), title.end(), text.begin(), text.end(),
+                                               same) != title.end();
                 ASSERT_EQ(TitleMatches(title, text, {false, matchCase}), plain)
                     << title << " / " << text << (matchCase ? " case" : "");
             }

@@ -95,10 +95,12 @@ PrivatePrintService::PrivatePrintService(const fs::path& folder)
     WriteFileBytes(filter.string(),
                    "#!/bin/sh\n"
                    "# job user title copies options [file]: keeps the document and its title.\n"
-                   "out='" + out_.string() + "'\n"
-                   "if [ -n \"$6\" ]; then cat \"$6\" > \"$out/job-$1.pdf\"; "
-                   "else cat > \"$out/job-$1.pdf\"; fi\n"
-                   "printf '%s' \"$3\" > \"$out/job-$1.title\"\n");
+                   "out='" +
+                       out_.string() +
+                       "'\n"
+                       "if [ -n \"$6\" ]; then cat \"$6\" > \"$out/job-$1.pdf\"; "
+                       "else cat > \"$out/job-$1.pdf\"; fi\n"
+                       "printf '%s' \"$3\" > \"$out/job-$1.title\"\n");
     ::chmod(filter.c_str(), 0755);
     WriteFileBytes((folder_ / "kalepo.ppd").string(), Ppd(filter));
     WriteFileBytes((folder_ / "cupsd.conf").string(),
@@ -131,8 +133,8 @@ PrivatePrintService::PrivatePrintService(const fs::path& folder)
             return;
         }
         made = fs::exists(socket_) &&
-               run({"lpadmin", "-h", socket_.string(), "-p", kQueue, "-E", "-v",
-                    "file:///dev/null", "-P", (folder_ / "kalepo.ppd").string()});
+               run({"lpadmin", "-h", socket_.string(), "-p", kQueue, "-E", "-v", "file:///dev/null",
+                    "-P", (folder_ / "kalepo.ppd").string()});
     }
     if (!made || !run({"lpadmin", "-h", socket_.string(), "-d", kQueue})) {
         stop();

@@ -61,8 +61,7 @@ public:
 
     // The modem answers: the bytes arrive at the port as a modem's reply would.
     void answer(const std::string& bytes) {
-        ASSERT_EQ(::write(modem_, bytes.data(), bytes.size()),
-                  static_cast<ssize_t>(bytes.size()));
+        ASSERT_EQ(::write(modem_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     }
 
     // The port's line settings as they stand now.
