@@ -233,6 +233,14 @@ TEST_F(LongTitle, StaysWholeThroughAnEditOfItsFieldsAndAnUntypedRename) {
     QTest::keyClick(editor, Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_EQ(app.window().model().tree().NodeAtIndex(1)->title(), Title());
+    // "Editer le titre" confirmed as its box shows it (the first 255 characters) too.
+    app.boxes().expectInput("Taper le titre", FromCodePage(Title()).left(255));
+    app.action("Editerletitre1")->trigger();
+    EXPECT_EQ(app.window().model().tree().NodeAtIndex(1)->title(), Title());
+    // A title typed in its place is taken.
+    app.boxes().expectInput("Taper le titre", QStringLiteral("Zoé"));
+    app.action("Editerletitre1")->trigger();
+    EXPECT_EQ(app.window().model().tree().NodeAtIndex(1)->title(), "Zo\xe9");
 }
 
 } // namespace
