@@ -58,8 +58,7 @@ int RunProgram(int argc, char** argv, const std::function<void(TForm1&)>& before
     // its file over at once; the request waits until the window is shown and free.
     auto* requests = new OpenRequests(Form1);
     InstanceChannel channel;
-    QObject::connect(&channel, &InstanceChannel::openRequested, requests,
-                     &OpenRequests::request);
+    QObject::connect(&channel, &InstanceChannel::openRequested, requests, &OpenRequests::request);
     channel.listen();
 
     Form1.FormCreate(SettingsFilePath(), QApplication::applicationDirPath());

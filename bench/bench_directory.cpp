@@ -286,8 +286,7 @@ int main(int argc, char** argv) {
                 "(goal 3x)\n",
                 MedianOf(checks) / MedianOf(reads));
     std::printf("save 100000: %.2fx (goal 2x)\n", t["save/100000"] / t["save_baseline/100000"]);
-    std::printf("save 1000000: %.2fx (goal 2x)\n",
-                t["save/1000000"] / t["save_baseline/1000000"]);
+    std::printf("save 1000000: %.2fx (goal 2x)\n", t["save/1000000"] / t["save_baseline/1000000"]);
     // The walk by index against following the links: a constant ratio means a linear walk (the
     // time per entry of both grows alike from 10000 to 100000, as the nodes outgrow the caches).
     std::printf("walk 100000: %.2fx (goal linear, 1x; per entry 100000 vs 10000: walk %.2fx, "

@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
 
         select(lastNode);
         window.findDialog()->setFindText(QString(kFindLength - 1, QLatin1Char('a')) +
-                                        QLatin1Char('b'));
+                                         QLatin1Char('b'));
         window.findDialog()->Tag = 0;
         QApplication::processEvents();
         finds.push_back(timed([&] { window.FindDialog1Find(); }));

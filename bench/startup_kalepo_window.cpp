@@ -10,7 +10,8 @@
 int main(int argc, char** argv) {
     static kalepo::bench::FirstPaintExit firstPaint;
     return kalepo::RunProgram(argc, argv, [](kalepo::TForm1& window) {
-        window.findChild<QTreeView*>(QStringLiteral("treev"))->viewport()->installEventFilter(
-            &firstPaint);
+        window.findChild<QTreeView*>(QStringLiteral("treev"))
+            ->viewport()
+            ->installEventFilter(&firstPaint);
     });
 }

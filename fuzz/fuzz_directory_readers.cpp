@@ -47,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         constexpr std::size_t kLengthAt[] = {0, 31, 62, 93, 124, 185};
         constexpr std::size_t kCapacity[] = {30, 30, 30, 30, 60, 60};
         for (std::size_t f = 0; f < 6; ++f)
-            block[kLengthAt[f]] = static_cast<char>(
-                std::min<std::size_t>(static_cast<unsigned char>(block[kLengthAt[f]]), kCapacity[f]));
+            block[kLengthAt[f]] = static_cast<char>(std::min<std::size_t>(
+                static_cast<unsigned char>(block[kLengthAt[f]]), kCapacity[f]));
         if (std::memcmp(&record, block.data(), kRecordSize) != 0)
             std::abort();
         const EntryFields shown = ShowRecord(record);

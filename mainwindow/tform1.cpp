@@ -179,7 +179,8 @@ void TForm1::setUpPictures() {
                                ui.SpeedButton5, ui.SpeedButton6})
         speed->setIconSize(QSize(14, 14));
     // Both buttons are hidden until an entry is edited.
-    ui.b_enr->setIcon(LazyIcon([this] { return style()->standardIcon(QStyle::SP_DialogOkButton); }));
+    ui.b_enr->setIcon(
+        LazyIcon([this] { return style()->standardIcon(QStyle::SP_DialogOkButton); }));
     ui.b_ann->setIcon(
         LazyIcon([this] { return style()->standardIcon(QStyle::SP_DialogCancelButton); }));
 

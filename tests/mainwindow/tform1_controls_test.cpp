@@ -199,8 +199,8 @@ TEST_F(WindowAtStart, ButtonsShowAHandAndAPicture) {
 // would draw it.
 TEST_F(WindowAtStart, PicturesMadeWhenDrawnAreThePicturesThemselves) {
     const QIcon eagerOk = window().style()->standardIcon(QStyle::SP_DialogOkButton);
-    const QIcon eagerAdd = QIcon::fromTheme(
-        QStringLiteral("list-add"), QIcon(QStringLiteral(":/mainwindow/icons/add.xpm")));
+    const QIcon eagerAdd = QIcon::fromTheme(QStringLiteral("list-add"),
+                                            QIcon(QStringLiteral(":/mainwindow/icons/add.xpm")));
     const struct {
         const char* name;
         const QIcon& eager;
