@@ -1,0 +1,70 @@
+#include "directory/pair_stamp.h"
+
+#include "directory/content_hash.h"
+
+namespace kalepo {
+
+namespace {
+
+constexpr std::int64_t kSecondNs = 1'000'000'000;
+// The coarsest clock a file system here may keep file times with (FAT: two seconds).
+constexpr std::int64_t kCoarsestTickNs = 2 * kSecondNs;
+
+void Describe(const std::string& path, fileio::FileFacts& facts) {
+    // A file that cannot be looked at is taken as missing: the check then reads "changed",
+    // which only ever makes the caller more careful.
+    if (!fileio::DescribeFile(path, facts))
+        facts = fileio::FileFacts{};
+}
+
+PairStamp FactsNow(const std::string& outlinePath) {
+    PairStamp stamp;
+    stamp.takenNs = fileio::WallClockNs();
+    Describe(outlinePath, stamp.outline);
+    Describe(RecordFilePath(outlinePath), stamp.records);
+    return stamp;
+}
+
+std::uint64_t ContentNow(const std::string& outlinePath) {
+    return FilesContentHash({outlinePath, RecordFilePath(outlinePath)});
+}
+
+} // namespace
+
+bool TimesCanMislead(const fileio::FileFacts& facts, std::int64_t takenNs) {
+    if (!facts.exists)
+        return false;
+    // Times in whole seconds: a clock too coarse to tell two writes within one tick apart.
+    const bool wholeSeconds = facts.changedNs % kSecondNs == 0 || facts.modifiedNs % kSecondNs == 0;
+    const bool recent = facts.changedNs >= takenNs - kCoarsestTickNs ||
+                        facts.modifiedNs >= takenNs - kCoarsestTickNs;
+    return wholeSeconds || recent;
+}
+
+PairStamp StampPair(const std::string& outlinePath, const DirectoryLock&) {
+    PairStamp stamp = FactsNow(outlinePath);
+    stamp.content = ContentNow(outlinePath);
+    return stamp;
+}
+
+PairCheck CheckPair(const PairStamp& stamp, const std::string& outlinePath, const DirectoryLock&) {
+    PairCheck check{.changed = false, .now = FactsNow(outlinePath)};
+    const bool sameFacts = check.now.outline == stamp.outline && check.now.records == stamp.records;
+    if (sameFacts && !TimesCanMislead(stamp.outline, stamp.takenNs) &&
+        !TimesCanMislead(stamp.records, stamp.takenNs)) {
+        check.now = stamp;
+        return check;
+    }
+    const bool sameFiles = check.now.outline.exists == stamp.outline.exists &&
+                           check.now.records.exists == stamp.records.exists;
+    check.now.content = ContentNow(outlinePath);
+    check.changed = !sameFiles || check.now.content != stamp.content;
+    return check;
+}
+
+PairCheck CheckPair(const PairStamp& stamp, const std::string& outlinePath) {
+    const DirectoryLock reading(outlinePath, fileio::LockKind::Shared);
+    return CheckPair(stamp, outlinePath, reading);
+}
+
+} // namespace kalepo

@@ -1,0 +1,152 @@
+// The pair on disk and the window's tree: saves that never write over another program's save
+// unseen, and loading such a save again at once while the window has nothing of its own to lose.
+
+#include "mainwindow/tform1.h"
+
+#include "directory/directory_error.h"
+#include "directory/side_pair_name.h"
+#include "directory/stamped_pair.h"
+#include "mainwindow/outline_view_state.h"
+#include "mainwindow/pair_watcher.h"
+#include "mainwindow/window_changes.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+namespace kalepo {
+
+namespace {
+
+QString ReloadedText() {
+    return QStringLiteral("Répertoire rechargé : modifié par un autre programme");
+}
+
+QString ChangedElsewhereText() {
+    return QStringLiteral("Le fichier a aussi été modifié par un autre programme");
+}
+
+QString KeptBesideText(const QString& path) {
+    return QStringLiteral("Version de Kalepo enregistrée sous %1").arg(QFileInfo(path).fileName());
+}
+
+} // namespace
+
+void TForm1::connectPair() {
+    changes_ = new WindowChanges(*model_, this);
+    pairWatcher_ = new PairWatcher(this);
+    connect(pairWatcher_, &PairWatcher::mayHaveChanged, this, &TForm1::PairMayHaveChanged);
+}
+
+bool TForm1::ChangedInWindow() const {
+    return changes_->changed();
+}
+
+void TForm1::pairInStep(const QString& path, const PairStamp& stamp) {
+    stamp_ = stamp;
+    changes_->clear();
+    pairWatcher_->watch(path);
+}
+
+bool TForm1::SavePair(SaveOccasion occasion) {
+    const std::string path = CurrentFile.toStdString();
+    const PairCheck check = CheckPair(stamp_, path);
+    // A pair that is gone holds nobody's work: it is simply written again.
+    const bool gone = !check.now.outline.exists && !check.now.records.exists;
+    switch (StepFor(check.changed && !gone, ChangedInWindow(), occasion)) {
+    case SaveStep::Skip:
+        if (!check.changed)
+            stamp_ = check.now;
+        return true;
+    case SaveStep::Write:
+        if (const auto saved = SaveIfUnchanged(model_->tree(), path, check.now)) {
+            pairInStep(CurrentFile, *saved);
+            return true;
+        }
+        // Another program saved between the look and the save: decide again on what it left.
+        return SavePair(occasion);
+    case SaveStep::KeepBoth:
+        keepBothVersions();
+        return true;
+    case SaveStep::Ask:
+        break;
+    }
+    switch (AskAboutChangedPair(CurrentFile)) {
+    case ChangedPairChoice::Overwrite:
+        pairInStep(CurrentFile, SaveAndStamp(model_->tree(), path));
+        return true;
+    case ChangedPairChoice::KeepBoth:
+        keepBothVersions();
+        return true;
+    case ChangedPairChoice::Back:
+        break;
+    }
+    return false;
+}
+
+void TForm1::keepBothVersions() {
+    // The window's version becomes a pair of its own beside the other program's, and the window
+    // goes on with it: what is on screen is what that pair holds.
+    const QString side =
+        QString::fromStdString(SidePairPath(CurrentFile.toStdString(), LocalTimeNow()));
+    const PairStamp stamp = SaveAndStamp(model_->tree(), side.toStdString());
+    CurrentFile = side;
+    setCaptionFor(CurrentFile);
+    pairInStep(CurrentFile, stamp);
+    setStatusPanelText(0, KeptBesideText(side));
+}
+
+bool TForm1::busyForReload() const {
+    // Never under a command's feet: not while a box or a dialog is open (a command is waiting
+    // for it), a title is edited in place, a button of the mouse is down (a drag), a print job runs, or fields are being
+    // edited or an entry created.
+    const QWidget* focus = QApplication::focusWidget();
+    const bool editingInPlace = focus && focus != ui.treev && ui.treev->isAncestorOf(focus);
+    return QApplication::activeModalWidget() != nullptr || editingInPlace ||
+           QGuiApplication::mouseButtons() != Qt::NoButton || printing_ || PendingChanges() ||
+           titleEditable() || ui.b_enr->isVisibleTo(this);
+}
+
+void TForm1::PairMayHaveChanged() {
+    if (CurrentFile.isEmpty())
+        return;
+    if (busyForReload()) {
+        pairWatcher_->retryLater();
+        return;
+    }
+    PairCheck check;
+    try {
+        check = CheckPair(stamp_, CurrentFile.toStdString());
+    } catch (const DirectoryError&) {
+        pairWatcher_->retryLater(); // a save holds the folder: look again when it is done
+        return;
+    }
+    if (!check.changed) {
+        stamp_ = check.now;
+        return;
+    }
+    if (ChangedInWindow()) {
+        // Nothing is loaded over the user's changes; the next save asks what to do.
+        setStatusPanelText(0, ChangedElsewhereText());
+        return;
+    }
+    reloadPair();
+}
+
+void TForm1::reloadPair() {
+    LoadedPair loaded;
+    try {
+        loaded = LoadAndStamp(CurrentFile.toStdString());
+    } catch (const DirectoryError&) {
+        // Caught half-way (a sync tool writing one file, then the other), or gone: the window
+        // keeps what it shows, and the next change of the folder brings another look.
+        return;
+    }
+    const OutlineViewState view = CaptureViewState(*ui.treev, *model_);
+    model_->replaceTree(std::move(loaded.tree));
+    RestoreViewState(*ui.treev, *model_, view);
+    showItemCount();
+    pairInStep(CurrentFile, loaded.stamp);
+    setStatusPanelText(0, ReloadedText());
+}
+
+} // namespace kalepo
