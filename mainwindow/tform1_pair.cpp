@@ -4,6 +4,7 @@
 #include "mainwindow/tform1.h"
 
 #include "directory/directory_error.h"
+#include "directory/folder_lock.h"
 #include "directory/side_pair_name.h"
 #include "directory/stamped_pair.h"
 #include "mainwindow/outline_view_state.h"
@@ -49,7 +50,14 @@ void TForm1::pairInStep(const QString& path, const PairStamp& stamp) {
 
 bool TForm1::SavePair(SaveOccasion occasion) {
     const std::string path = CurrentFile.toStdString();
-    const PairCheck check = CheckPair(stamp_, path);
+    PairCheck check;
+    try {
+        check = CheckPair(stamp_, path);
+    } catch (const DirectoryError&) {
+        // Only a folder held for longer than anyone waits stops the look: the save it was for
+        // is what failed.
+        throw DirectoryError(FolderBusyText(PairFolder(path), LockPurpose::Saving));
+    }
     // A pair that is gone holds nobody's work: it is simply written again.
     const bool gone = !check.now.outline.exists && !check.now.records.exists;
     switch (StepFor(check.changed && !gone, ChangedInWindow(), occasion)) {
