@@ -17,13 +17,17 @@ void Describe(const std::string& path, fileio::FileFacts& facts) {
         facts = fileio::FileFacts{};
 }
 
-PairStamp FactsNow(const std::string& outlinePath) {
+} // namespace
+
+PairStamp PairFactsNow(const std::string& outlinePath) {
     PairStamp stamp;
     stamp.takenNs = fileio::WallClockNs();
     Describe(outlinePath, stamp.outline);
     Describe(RecordFilePath(outlinePath), stamp.records);
     return stamp;
 }
+
+namespace {
 
 std::uint64_t ContentNow(const std::string& outlinePath) {
     return FilesContentHash({outlinePath, RecordFilePath(outlinePath)});
@@ -42,13 +46,13 @@ bool TimesCanMislead(const fileio::FileFacts& facts, std::int64_t takenNs) {
 }
 
 PairStamp StampPair(const std::string& outlinePath, const DirectoryLock&) {
-    PairStamp stamp = FactsNow(outlinePath);
+    PairStamp stamp = PairFactsNow(outlinePath);
     stamp.content = ContentNow(outlinePath);
     return stamp;
 }
 
 PairCheck CheckPair(const PairStamp& stamp, const std::string& outlinePath, const DirectoryLock&) {
-    PairCheck check{.changed = false, .now = FactsNow(outlinePath)};
+    PairCheck check{.changed = false, .now = PairFactsNow(outlinePath)};
     const bool sameFacts = check.now.outline == stamp.outline && check.now.records == stamp.records;
     if (sameFacts && !TimesCanMislead(stamp.outline, stamp.takenNs) &&
         !TimesCanMislead(stamp.records, stamp.takenNs)) {

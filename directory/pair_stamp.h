@@ -23,6 +23,9 @@ struct PairStamp {
 // meanwhile and the stamp tells the very bytes the caller read or wrote.
 PairStamp StampPair(const std::string& outlinePath, const DirectoryLock& held);
 
+// The sizes, times and identity of both files now, without their bytes (content stays 0).
+PairStamp PairFactsNow(const std::string& outlinePath);
+
 struct PairCheck {
     bool changed = false;
     // The pair as it is now: the stamp to keep from here on when it has not changed (its time may

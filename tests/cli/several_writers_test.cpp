@@ -60,7 +60,7 @@ protected:
         };
         tree.AddChildEntry(nullptr, "A", record("A"));
         DirectoryNode* z = tree.AddChildEntry(nullptr, "Z", record("Z"));
-        for (int i = 0; i < 200; ++i)
+        for (int i = 0; i < 20000; ++i)
             tree.AddChildEntry(z, "Z" + std::to_string(i), record("Z" + std::to_string(i)));
         SaveDirectory(tree, outline);
     }
@@ -141,9 +141,9 @@ TEST_F(SeveralWriters, AnImportStoppedWhileItHoldsTheFolderMakesTheNextOneFailCl
 
     // The first import's cards are all there; the second said it added nothing, and added
     // nothing. Run again, it adds its card beside them.
-    EXPECT_EQ(cli("check " + outline).out, "60202 items\n");
+    EXPECT_EQ(cli("check " + outline).out, "80002 items\n");
     EXPECT_EQ(cli("import-vcard " + small + " " + outline).status, 0);
-    EXPECT_EQ(cli("check " + outline).out, "60203 items\n");
+    EXPECT_EQ(cli("check " + outline).out, "80003 items\n");
     ExpectEveryEntryWithItsOwnRecord(LoadDirectory(outline));
 }
 
@@ -169,7 +169,7 @@ TEST_F(SeveralWriters, ImportsRunningTogetherAllKeepTheirCards) {
         EXPECT_EQ(run.status, 0) << run.out;
         EXPECT_EQ(run.out, "200 fiches ajoutées\n");
     }
-    EXPECT_EQ(cli("check " + outline).out, std::to_string(202 + kImports * 200) + " items\n");
+    EXPECT_EQ(cli("check " + outline).out, std::to_string(20002 + kImports * 200) + " items\n");
 }
 
 // A reader in a loop (this process, through the library, and the tool's own check) while imports
