@@ -20,9 +20,10 @@ enum class SaveStep {
     KeepBoth, // save the window's tree beside the pair, as a new pair
 };
 
-// `changedOnDisk`: another program saved the pair since the window loaded or saved it (a pair
-// that is gone counts as unchanged: writing it again loses nobody's work).
-// `changedInWindow`: the window's tree was changed since.
+// `changedOnDisk`: another program saved the pair since the window loaded or saved it.
+// `changedInWindow`: the window's tree holds what the pair does not: it was changed since (or
+// the pair is gone, which the caller counts as unchanged on disk: writing it again loses
+// nobody's work).
 SaveStep StepFor(bool changedOnDisk, bool changedInWindow, SaveOccasion occasion);
 
 enum class ChangedPairChoice {

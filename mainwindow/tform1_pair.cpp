@@ -58,9 +58,10 @@ bool TForm1::SavePair(SaveOccasion occasion) {
         // is what failed.
         throw DirectoryError(FolderBusyText(PairFolder(path), LockPurpose::Saving));
     }
-    // A pair that is gone holds nobody's work: it is simply written again.
+    // A pair that is gone holds nobody's work, and the window holds all of it: it is written
+    // again, as a tree changed in the window would be.
     const bool gone = !check.now.outline.exists && !check.now.records.exists;
-    switch (StepFor(check.changed && !gone, ChangedInWindow(), occasion)) {
+    switch (StepFor(check.changed && !gone, ChangedInWindow() || gone, occasion)) {
     case SaveStep::Skip:
         if (!check.changed)
             stamp_ = check.now;

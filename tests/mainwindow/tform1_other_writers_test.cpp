@@ -3,6 +3,7 @@
 // its own to lose, and lets the user choose when both sides changed the directory.
 
 #include "mainwindow/disk_change.h"
+#include "mainwindow/pair_watcher.h"
 #include "started_window.h"
 
 #include <QTreeView>
@@ -265,6 +266,32 @@ TEST_F(OtherWriters, ASaveThatCannotHaveTheFolderKeepsTheWindowsTree) {
     EXPECT_TRUE(w.ChangedInWindow());
     app.action("Sauver1")->trigger();
     EXPECT_EQ(ReadFileBytes(amis), kWindowsVersion);
+}
+
+// While the user types into an entry, nothing is loaded under the fields; once the typing is
+// given up ("Annuler"), the other program's save comes in.
+TEST_F(OtherWriters, NothingIsLoadedWhileTheUserEditsAnEntry) {
+    TForm1& w = start();
+    app.clickNode("B");
+    app.type("Edit3", "9");
+    importCard();
+    QTest::qWait(3 * PairWatcher::kQuietMs);
+    EXPECT_EQ(w.statusPanelText(1), "3 items");
+    EXPECT_EQ(app.control<QLineEdit>("Edit3")->text(), "9");
+    app.click("b_ann");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.statusPanelText(1) == "4 items"; }, kReloadWaitMs));
+    EXPECT_EQ(app.control<QLineEdit>("itemname")->text(), "B");
+}
+
+// A pair that another program deleted holds nobody's work: the close writes it again.
+TEST_F(OtherWriters, APairDeletedMeanwhileIsWrittenAgainAtTheClose) {
+    TForm1& w = start();
+    std::filesystem::remove(amis);
+    std::filesystem::remove(RecordFilePath(amis));
+    app.boxes().expectQuestion("Quitter Kalepo ???", Answer::Yes);
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(ReadFileBytes(amis), "A\r\n\tA1\r\nB\r\n");
+    EXPECT_EQ(check(amis), "3 items\n");
 }
 
 } // namespace
