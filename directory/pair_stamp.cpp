@@ -48,21 +48,43 @@ bool TimesCanMislead(const fileio::FileFacts& facts, std::int64_t takenNs) {
 PairStamp StampPair(const std::string& outlinePath, const DirectoryLock&) {
     PairStamp stamp = PairFactsNow(outlinePath);
     stamp.content = ContentNow(outlinePath);
+    stamp.contentKnown = true;
     return stamp;
+}
+
+bool FactsAloneAreSure(const PairStamp& stamp) {
+    return !TimesCanMislead(stamp.outline, stamp.takenNs) &&
+           !TimesCanMislead(stamp.records, stamp.takenNs);
+}
+
+bool CompleteStamp(PairStamp& stamp, const std::string& outlinePath) {
+    if (stamp.contentKnown)
+        return true;
+    if (!FactsAloneAreSure(stamp))
+        return false;
+    const DirectoryLock reading(outlinePath, fileio::LockKind::Shared);
+    // Facts that are sure and the same as stamped: nothing has written the files since, so
+    // their bytes now are the bytes stamped.
+    const PairStamp now = PairFactsNow(outlinePath);
+    if (now.outline != stamp.outline || now.records != stamp.records)
+        return false;
+    stamp.content = ContentNow(outlinePath);
+    stamp.contentKnown = true;
+    return true;
 }
 
 PairCheck CheckPair(const PairStamp& stamp, const std::string& outlinePath, const DirectoryLock&) {
     PairCheck check{.changed = false, .now = PairFactsNow(outlinePath)};
     const bool sameFacts = check.now.outline == stamp.outline && check.now.records == stamp.records;
-    if (sameFacts && !TimesCanMislead(stamp.outline, stamp.takenNs) &&
-        !TimesCanMislead(stamp.records, stamp.takenNs)) {
+    if (sameFacts && FactsAloneAreSure(stamp)) {
         check.now = stamp;
         return check;
     }
     const bool sameFiles = check.now.outline.exists == stamp.outline.exists &&
                            check.now.records.exists == stamp.records.exists;
     check.now.content = ContentNow(outlinePath);
-    check.changed = !sameFiles || check.now.content != stamp.content;
+    check.now.contentKnown = true;
+    check.changed = !sameFiles || !stamp.contentKnown || check.now.content != stamp.content;
     return check;
 }
 

@@ -18,7 +18,12 @@ LoadedPair LoadAndStamp(const std::string& outlinePath, RecordAccess access) {
     for (int attempt = 1;; ++attempt) {
         const PairStamp before = PairFactsNow(outlinePath);
         LoadedPair loaded{.tree = LoadDirectory(outlinePath, access, reading), .stamp = {}};
-        loaded.stamp = StampPair(outlinePath, reading);
+        // The bytes are read a second time only where the facts could not tell a later change;
+        // elsewhere CompleteStamp reads them when the caller has a moment, and the load costs
+        // no more than it did.
+        loaded.stamp = PairFactsNow(outlinePath);
+        if (SameFiles(before, loaded.stamp) && !FactsAloneAreSure(loaded.stamp))
+            loaded.stamp = StampPair(outlinePath, reading);
         if (SameFiles(before, loaded.stamp))
             return loaded;
         if (attempt == kTries) {

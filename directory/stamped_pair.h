@@ -16,7 +16,8 @@ struct LoadedPair {
     PairStamp stamp; // the pair the tree was read from
 };
 
-// LoadDirectory, stamped under the same reader's lock.
+// LoadDirectory, stamped under the same reader's lock. The stamp holds the files' bytes only
+// where their facts could not tell a later change (CompleteStamp reads them later).
 LoadedPair LoadAndStamp(const std::string& outlinePath,
                         RecordAccess access = RecordAccess::ReadWrite);
 

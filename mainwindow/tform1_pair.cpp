@@ -13,10 +13,13 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QTimer>
 
 namespace kalepo {
 
 namespace {
+
+constexpr int kCompleteStampDelayMs = 1000;
 
 QString ReloadedText() {
     return QStringLiteral("Répertoire rechargé : modifié par un autre programme");
@@ -46,6 +49,20 @@ void TForm1::pairInStep(const QString& path, const PairStamp& stamp) {
     stamp_ = stamp;
     changes_->clear();
     pairWatcher_->watch(path);
+    if (!stamp_.contentKnown && !path.isEmpty()) {
+        // The load left the pair's bytes out of its stamp to open at full speed; they are read
+        // once the window has shown itself, so that a sync tool putting back the same bytes later
+        // is not taken for a change.
+        QTimer::singleShot(kCompleteStampDelayMs, this, [this, path] {
+            if (path != CurrentFile || stamp_.contentKnown)
+                return;
+            try {
+                CompleteStamp(stamp_, path.toStdString());
+            } catch (const DirectoryError&) {
+                // A save holds the folder: the stamp goes without the bytes, which is safe.
+            }
+        });
+    }
 }
 
 bool TForm1::SavePair(SaveOccasion occasion) {

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <thread>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -125,6 +126,24 @@ TEST(PairStamp, ACheckThatReadTheBytesGivesAStampThatNeedNotReadThemAgain) {
     const PairCheck check = CheckPair(stamp, outline);
     EXPECT_FALSE(check.changed);
     EXPECT_EQ(check.now, stamp);
+}
+
+// A pair last written long enough ago is loaded without reading its bytes twice: its facts tell
+// every later change. The bytes come into the stamp later, while the facts show nothing moved,
+// and then the same bytes put back by a sync tool are no change.
+TEST(PairStamp, ALoadOfASettledPairLeavesTheBytesForLater) {
+    TempFolder folder;
+    const std::string outline = folder.file("amis.kxt");
+    SaveDirectory(MakeTree("A\n\tB"), outline);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2200)); // past the coarsest file clock
+    PairStamp stamp = LoadAndStamp(outline).stamp;
+    EXPECT_FALSE(stamp.contentKnown);
+    EXPECT_FALSE(CheckPair(stamp, outline).changed);
+    ASSERT_TRUE(CompleteStamp(stamp, outline));
+    ReplaceWithSameBytes(outline);
+    EXPECT_FALSE(CheckPair(stamp, outline).changed);
+    ChangeByteKeepingTimes(RecordFilePath(outline), 10);
+    EXPECT_TRUE(CheckPair(stamp, outline).changed);
 }
 
 TEST(StampedSave, WritesNothingOverAPairChangedSinceItsStamp) {
