@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -89,6 +90,21 @@ int main(int argc, char** argv) {
         locked.push_back(Milliseconds(clock));
         tree.ClearDirectory();
     };
+    // The window's load of a pair last written a while ago (the usual case): the load, its
+    // reader's lock and the files' facts, their bytes left for later.
+    std::vector<double> stampedLoads, plainLoads;
+    SaveDirectory(sample, outline);
+    QThread::msleep(500);
+    for (int run = 0; run < kRuns; ++run) {
+        QElapsedTimer clock;
+        clock.start();
+        LoadedPair loaded = LoadAndStamp(outline);
+        stampedLoads.push_back(Milliseconds(clock));
+        loaded.tree.ClearDirectory();
+        loadLocked();
+        plainLoads.push_back(locked.back());
+    }
+    locked.clear();
     for (int run = 0; run < kRuns; ++run) {
         // Each goes first every other run, so that neither always follows the same work.
         if (run % 2 == 0) {
@@ -99,11 +115,17 @@ int main(int argc, char** argv) {
             loadUnlocked();
         }
 
-        // The pair written again just before the window opens it, so that the close cannot go
-        // by the files' times alone and compares their bytes: the dearest close there is.
+        // The pair written again just before the window opens it, so that the load stamps its
+        // bytes; then the same bytes put back under new inodes, as a sync tool does, so that the
+        // close cannot go by the files' facts and compares the bytes: the dearest close there is
+        // that writes nothing.
         SaveDirectory(sample, outline);
         TForm1 window;
         window.FormCreate(QString::fromStdString(ini), QString::fromStdString(folder.string()));
+        for (const std::string& file : {outline, RecordFilePath(outline)}) {
+            fs::copy_file(file, file + ".sync", fs::copy_options::overwrite_existing);
+            fs::rename(file + ".sync", file);
+        }
         QElapsedTimer clock;
         clock.start();
         // The close's work on the directory: its automatic save, which for an unchanged tree
@@ -135,6 +157,9 @@ int main(int argc, char** argv) {
                 "close, settings written and tree released, %.1f ms (%.2fx of a load); "
                 "LoadDirectory: %.1f ms\n",
                 look, close, close / load, load);
+    std::printf("window's load of a settled pair, stamped: %.1f ms; LoadDirectory: %.1f ms "
+                "(%.2fx)\n",
+                Median(stampedLoads), Median(plainLoads), Median(stampedLoads) / Median(plainLoads));
     std::printf("load with the reader's lock 100000: %.2fx (goal 1.05x)\n", Median(pairRatios));
     std::printf("close with 100000 unchanged entries, its automatic save: %.2fx of a load "
                 "(goal 1.2x)\n",

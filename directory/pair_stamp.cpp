@@ -7,8 +7,11 @@ namespace kalepo {
 namespace {
 
 constexpr std::int64_t kSecondNs = 1'000'000'000;
-// The coarsest clock a file system here may keep file times with (FAT: two seconds).
-constexpr std::int64_t kCoarsestTickNs = 2 * kSecondNs;
+// The clock ticks file times are kept in: whole seconds, up to two of them (FAT), on the file
+// systems whose times have no fraction; a kernel clock tick of a few milliseconds elsewhere, given
+// a wide margin for a file server's clock beside ours.
+constexpr std::int64_t kCoarseTickNs = 2 * kSecondNs;
+constexpr std::int64_t kFineTickNs = kSecondNs / 10;
 
 void Describe(const std::string& path, fileio::FileFacts& facts) {
     // A file that cannot be looked at is taken as missing: the check then reads "changed",
@@ -38,11 +41,11 @@ std::uint64_t ContentNow(const std::string& outlinePath) {
 bool TimesCanMislead(const fileio::FileFacts& facts, std::int64_t takenNs) {
     if (!facts.exists)
         return false;
-    // Times in whole seconds: a clock too coarse to tell two writes within one tick apart.
-    const bool wholeSeconds = facts.changedNs % kSecondNs == 0 || facts.modifiedNs % kSecondNs == 0;
-    const bool recent = facts.changedNs >= takenNs - kCoarsestTickNs ||
-                        facts.modifiedNs >= takenNs - kCoarsestTickNs;
-    return wholeSeconds || recent;
+    // A second change within the clock tick of the last one can leave every fact the same; a
+    // change after the tick has passed cannot, since no program can set the change time back.
+    const bool wholeSeconds = facts.changedNs % kSecondNs == 0 && facts.modifiedNs % kSecondNs == 0;
+    const std::int64_t tick = wholeSeconds ? kCoarseTickNs : kFineTickNs;
+    return facts.changedNs >= takenNs - tick || facts.modifiedNs >= takenNs - tick;
 }
 
 PairStamp StampPair(const std::string& outlinePath, const DirectoryLock&) {

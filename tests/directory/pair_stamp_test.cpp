@@ -65,9 +65,10 @@ protected:
 
 TEST_P(StampedPairChange, IsToldByTheCheck) {
     SaveDirectory(MakeTree("Amis\n\tPaul\n\tMarie\nTravail"), outline);
-    const LoadedPair loaded = LoadAndStamp(outline);
+    PairStamp stamp = LoadAndStamp(outline).stamp;
+    ASSERT_TRUE(CompleteStamp(stamp, outline)); // as the window does once it has shown itself
     GetParam().change(outline);
-    EXPECT_EQ(CheckPair(loaded.stamp, outline).changed, GetParam().changed);
+    EXPECT_EQ(CheckPair(stamp, outline).changed, GetParam().changed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -98,22 +99,49 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const std::string& o) { WriteFileBytes(RecordFilePath(o), ""); }, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Sizes, times and identity alone answer once the stamp is older than the coarsest file clock;
-// until then, or where the times are whole seconds, the bytes are compared.
-TEST(PairStamp, TimesMisleadOnlyWhenRecentOrInWholeSeconds) {
-    constexpr std::int64_t s = 1'000'000'000;
-    const std::int64_t taken = 1'000'000 * s;
-    auto facts = [](std::int64_t modified, std::int64_t changed) {
-        fileio::FileFacts f;
-        f.exists = true;
-        f.modifiedNs = modified;
-        f.changedNs = changed;
-        return f;
+// Sizes, times and identity alone answer once the stamp is older than the files' clock tick
+// (whole seconds, up to two, where the times have no fraction; a tenth of a second elsewhere);
+// until then the bytes are compared.
+struct TimesCase {
+    const char* name;
+    std::int64_t modifiedAgoNs;
+    std::int64_t changedAgoNs;
+    bool wholeSeconds;
+    bool mislead;
+};
+
+void PrintTo(const TimesCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StampTimes : public ::testing::TestWithParam<TimesCase> {};
+
+TEST_P(StampTimes, MisleadOnlyWithinTheClockTick) {
+    constexpr std::int64_t taken = 1'000'000'000'000'000'000;
+    const TimesCase& c = GetParam();
+    const std::int64_t fraction = c.wholeSeconds ? 0 : 123'456;
+    auto atWhole = [&](std::int64_t ago) {
+        return (taken - ago) / 1'000'000'000 * 1'000'000'000 + fraction;
     };
-    EXPECT_FALSE(TimesCanMislead(facts(taken - 10 * s + 123, taken - 10 * s + 456), taken));
-    EXPECT_TRUE(TimesCanMislead(facts(taken - 10 * s + 123, taken - s + 456), taken));
-    EXPECT_TRUE(TimesCanMislead(facts(taken - 10 * s, taken - 10 * s), taken));
-    EXPECT_FALSE(TimesCanMislead(fileio::FileFacts{}, taken));
+    fileio::FileFacts facts;
+    facts.exists = true;
+    facts.modifiedNs = atWhole(c.modifiedAgoNs);
+    facts.changedNs = atWhole(c.changedAgoNs);
+    EXPECT_EQ(TimesCanMislead(facts, taken), c.mislead);
+}
+
+constexpr std::int64_t kMs = 1'000'000;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StampTimes,
+    ::testing::Values(TimesCase{"FineAndSettled", 10'000 * kMs, 10'000 * kMs, false, false},
+                      TimesCase{"FineChangedASecondAgo", 10'000 * kMs, 1'000 * kMs, false, false},
+                      TimesCase{"FineChangedJustNow", 10'000 * kMs, 0, false, true},
+                      TimesCase{"WholeSecondsASecondAgo", 10'000 * kMs, 1'000 * kMs, true, true},
+                      TimesCase{"WholeSecondsSettled", 10'000 * kMs, 5'000 * kMs, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PairStamp, AMissingFileHasNoTimesToMislead) {
+    EXPECT_FALSE(TimesCanMislead(fileio::FileFacts{}, 1'000'000'000));
 }
 
 TEST(PairStamp, ACheckThatReadTheBytesGivesAStampThatNeedNotReadThemAgain) {
@@ -135,7 +163,7 @@ TEST(PairStamp, ALoadOfASettledPairLeavesTheBytesForLater) {
     TempFolder folder;
     const std::string outline = folder.file("amis.kxt");
     SaveDirectory(MakeTree("A\n\tB"), outline);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2200)); // past the coarsest file clock
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // past the file clock's tick
     PairStamp stamp = LoadAndStamp(outline).stamp;
     EXPECT_FALSE(stamp.contentKnown);
     EXPECT_FALSE(CheckPair(stamp, outline).changed);
