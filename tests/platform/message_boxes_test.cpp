@@ -194,7 +194,8 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   1},
         ChoiceEnd{"Escape", [](QMessageBox& b) { QTest::keyClick(&b, Qt::Key_Escape); }, 2},
-        ChoiceEnd{"TitleBarClose", [](QMessageBox& b) { b.windowHandle()->close(); }, 2}));
+        ChoiceEnd{"TitleBarClose", [](QMessageBox& b) { b.windowHandle()->close(); }, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace kalepo
