@@ -82,6 +82,7 @@ void TForm1::setUpCommands() {
     connectAccess();
     connectHelp();
     connectOutput();
+    connectVCard();
 }
 
 TForm1::~TForm1() = default;

@@ -126,6 +126,9 @@ public:
 
     // File commands and closing (tform1_files.cpp). Failures throw; RunCommand shows them.
     void Charger1Click();
+    // "&Charger" with the file already chosen (named on the command line, or handed over by a
+    // second copy of the program): the same steps, questions and saves, without the dialog.
+    void OpenDirectoryFile(const QString& path);
     void Sauver1Click();
     void Sauversous1Click();
     void Nouveau1Click();
@@ -212,8 +215,18 @@ public:
     void Imprimertout1Click();
     void ExportPressePapier1Click();
 
+    // vCard import and export (tform1_vcard.cpp), on the same library as kalepo-cli. An import
+    // adds the cards of a file to the directory on screen; an export writes the directory on
+    // screen as one vCard file. Both run behind a progress box whose "Annuler" stops them with
+    // nothing changed.
+    FileDialogSettings VCardOpenDialog;
+    FileDialogSettings VCardSaveDialog;
+    void ImporterdescontactsvCard1Click();
+    void ExporterenvCard1Click();
+
 private:
     void connectOutput();
+    void connectVCard();
     ShownEntry entryOnScreen() const;
     void printLines(PrintSource& source);
     // The printer chosen in the last print dialog of this run (at first the system's default).
@@ -227,6 +240,8 @@ protected:
 private:
     void connectEditing();
     void connectFileCommands();
+    // "&Charger"'s steps, the file chosen by `choose` (nothing: the user gave up).
+    void LoadDirectoryChosenBy(const std::function<std::optional<QString>()>& choose);
     // Connects each menu item to its command, run through RunCommand so that the error which
     // stops a command is shown.
     using Command = void (TForm1::*)();

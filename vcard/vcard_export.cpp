@@ -79,7 +79,7 @@ std::string PathComponent(std::string_view title) {
     return EscapeText(utf8);
 }
 
-std::string ExportVCards(const DirectoryTree& tree) {
+std::string ExportVCards(const DirectoryTree& tree, const Progress& progress) {
     std::string out;
     if (tree.EntryCount() == 0)
         return out;
@@ -87,8 +87,13 @@ std::string ExportVCards(const DirectoryTree& tree) {
     // `paths[level]` is the CATEGORIES value of the nodes at that level, built once per parent,
     // before its children come.
     std::vector<std::string> paths{std::string()};
+    // Asked every so many entries: often enough for a progress box, rarely enough to cost nothing.
+    constexpr std::size_t kProgressEvery = 256;
+    std::size_t written = 0;
     ForEachWithLevel(tree, [&](const DirectoryNode& node, std::size_t level) {
         AppendCard(out, node, paths[level]);
+        if (progress && ++written % kProgressEvery == 0 && !progress(written, tree.EntryCount()))
+            throw Cancelled{};
         if (node.childCount() == 0)
             return;
         paths.resize(level + 2);

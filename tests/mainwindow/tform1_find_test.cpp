@@ -192,3 +192,64 @@ TEST_F(Find, InEditModeTheTreeCannotTakeTheFocus) {
 
 } // namespace
 } // namespace kalepo
+
+namespace kalepo {
+namespace {
+
+// Each hit leaves the focus in the tree: the next step comes from the keyboard there too.
+class FindKeysCase : public Find, public ::testing::WithParamInterface<Qt::Key> {};
+
+TEST_P(FindKeysCase, RepeatsSuivantFromTheTree) {
+    startWith(kTitles);
+    setUp("pau", false, false);
+    findNext();
+    ASSERT_EQ(currentTitle(), "Paul");
+    ASSERT_TRUE(tree()->hasFocus());
+    QTest::keyClick(tree(), GetParam());
+    EXPECT_EQ(currentTitle(), "Paula");
+    EXPECT_TRUE(tree()->hasFocus());
+    QTest::keyClick(tree(), GetParam()); // past the last match: starts over, as "Suivant" does
+    EXPECT_EQ(currentTitle(), "Paula");
+    EXPECT_EQ(dialog()->Tag, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, FindKeysCase,
+                         ::testing::Values(Qt::Key_F3, Qt::Key_Return, Qt::Key_Enter),
+                         [](const auto& info) {
+                             return info.param == Qt::Key_F3       ? "F3"
+                                    : info.param == Qt::Key_Return ? "Return"
+                                                                   : "Enter";
+                         });
+
+TEST_F(Find, F3InTheDialogIsSuivant) {
+    startWith(kTitles);
+    setUp("pau", false, false);
+    QTest::keyClick(dialog()->findChild<QLineEdit*>("findText"), Qt::Key_F3);
+    EXPECT_EQ(currentTitle(), "Paul");
+}
+
+// Once the dialog is closed, Enter in the tree is the tree's again; F3 still repeats.
+TEST_F(Find, AfterTheDialogClosesOnlyF3Repeats) {
+    startWith(kTitles);
+    setUp("pau", false, false);
+    findNext();
+    dialog()->close();
+    tree()->setFocus();
+    QTest::keyClick(tree(), Qt::Key_Return);
+    EXPECT_EQ(currentTitle(), "Paul");
+    QTest::keyClick(tree(), Qt::Key_F3);
+    EXPECT_EQ(currentTitle(), "Paula");
+}
+
+// Before any search the keys do nothing of find's.
+TEST_F(Find, WithoutASearchTextTheKeysFindNothing) {
+    startWith(kTitles);
+    tree()->setFocus();
+    tree()->setCurrentIndex(app.indexOf("Paul"));
+    QTest::keyClick(tree(), Qt::Key_F3);
+    EXPECT_EQ(currentTitle(), "Paul");
+    EXPECT_EQ(dialog()->Tag, 0);
+}
+
+} // namespace
+} // namespace kalepo
