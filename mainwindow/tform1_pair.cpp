@@ -5,6 +5,7 @@
 
 #include "directory/directory_error.h"
 #include "directory/folder_lock.h"
+#include "directory/pair_holds_tree.h"
 #include "directory/side_pair_name.h"
 #include "directory/stamped_pair.h"
 #include "mainwindow/outline_view_state.h"
@@ -80,8 +81,15 @@ bool TForm1::SavePair(SaveOccasion occasion) {
     const bool gone = !check.now.outline.exists && !check.now.records.exists;
     switch (StepFor(check.changed && !gone, ChangedInWindow() || gone, occasion)) {
     case SaveStep::Skip:
-        if (!check.changed)
-            stamp_ = check.now;
+        if (check.changed)
+            return true; // the other program's version stays
+        stamp_ = check.now;
+        // Nothing to write where the pair already holds what a save would write; a pair in
+        // another form (written by hand, by another program) is written in ours, as always.
+        if (PairHoldsTree(model_->tree(), path))
+            return true;
+        if (const auto saved = SaveIfUnchanged(model_->tree(), path, check.now))
+            pairInStep(CurrentFile, *saved);
         return true;
     case SaveStep::Write:
         if (const auto saved = SaveIfUnchanged(model_->tree(), path, check.now)) {

@@ -3,6 +3,7 @@
 
 #include "directory/directory_error.h"
 #include "directory/outline_zero_byte.h"
+#include "directory/pair_holds_tree.h"
 #include "directory/side_pair_name.h"
 #include "directory/stamped_pair.h"
 #include "tests/support/temp_folder.h"
@@ -194,6 +195,23 @@ TEST(StampedSave, SavesOverTheStampedPairAndStampsWhatItWrote) {
     EXPECT_EQ(Shape(LoadDirectory(outline)), "A Fenêtre");
     EXPECT_FALSE(CheckPair(*saved, outline).changed);
     EXPECT_TRUE(CheckPair(stamp, outline).changed);
+}
+
+// An automatic save has nothing to write only where the pair holds what a save would write.
+TEST(PairHoldsTree, OnlyThePairASaveWouldWrite) {
+    TempFolder folder;
+    const std::string outline = folder.file("amis.kxt");
+    const DirectoryTree tree = MakeTree("A\n\tB\nC");
+    SaveDirectory(tree, outline);
+    EXPECT_TRUE(PairHoldsTree(tree, outline));
+    EXPECT_FALSE(PairHoldsTree(MakeTree("A\n\tB"), outline));
+    WriteFileBytes(outline, "A\n\tB\nC\n"); // written by hand, LF line ends
+    EXPECT_FALSE(PairHoldsTree(tree, outline));
+    SaveDirectory(tree, outline);
+    WriteFileBytes(RecordFilePath(outline), ReadFileBytes(RecordFilePath(outline)) + "x");
+    EXPECT_FALSE(PairHoldsTree(tree, outline));
+    std::filesystem::remove(RecordFilePath(outline));
+    EXPECT_FALSE(PairHoldsTree(tree, outline));
 }
 
 struct SideNameCase {
