@@ -159,7 +159,8 @@ int main(int argc, char** argv) {
                 look, close, close / load, load);
     std::printf("window's load of a settled pair, stamped: %.1f ms; LoadDirectory: %.1f ms "
                 "(%.2fx)\n",
-                Median(stampedLoads), Median(plainLoads), Median(stampedLoads) / Median(plainLoads));
+                Median(stampedLoads), Median(plainLoads),
+                Median(stampedLoads) / Median(plainLoads));
     std::printf("load with the reader's lock 100000: %.2fx (goal 1.05x)\n", Median(pairRatios));
     std::printf("close with 100000 unchanged entries, its automatic save: %.2fx of a load "
                 "(goal 1.2x)\n",

@@ -5,12 +5,12 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
-#include <thread>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -345,7 +345,7 @@ Result DescribeFile(const std::string& path, FileFacts& facts) {
 }
 
 std::int64_t WallClockNs() {
-    timespec now {};
+    timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     return Nanoseconds(now);
 }

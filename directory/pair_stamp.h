@@ -11,11 +11,11 @@
 namespace kalepo {
 
 struct PairStamp {
-    fileio::FileFacts outline;  // sizes, times to the nanosecond, which file (device, inode)
+    fileio::FileFacts outline; // sizes, times to the nanosecond, which file (device, inode)
     fileio::FileFacts records;
-    std::uint64_t content = 0;  // FilesContentHash of both files, when contentKnown
-    bool contentKnown = false;  // a load leaves it for later where the facts alone are sure
-    std::int64_t takenNs = 0;   // the wall clock just before the facts were read
+    std::uint64_t content = 0; // FilesContentHash of both files, when contentKnown
+    bool contentKnown = false; // a load leaves it for later where the facts alone are sure
+    std::int64_t takenNs = 0;  // the wall clock just before the facts were read
 
     bool operator==(const PairStamp&) const = default;
 };

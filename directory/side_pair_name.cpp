@@ -10,7 +10,8 @@ namespace kalepo {
 namespace {
 
 bool EitherExists(const std::string& outlinePath) {
-    return fileio::Examine(outlinePath).exists || fileio::Examine(RecordFilePath(outlinePath)).exists;
+    return fileio::Examine(outlinePath).exists ||
+           fileio::Examine(RecordFilePath(outlinePath)).exists;
 }
 
 } // namespace

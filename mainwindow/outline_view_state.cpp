@@ -32,8 +32,8 @@ const DirectoryNode* Find(const DirectoryTree& tree, const TitlePath& path) {
 }
 
 // Only the branches the user can see are walked: a collapsed node hides what lies below it.
-void CollectExpanded(const QTreeView& view, const DirectoryModel& model, const DirectoryNode* parent,
-                     std::vector<TitlePath>& expanded) {
+void CollectExpanded(const QTreeView& view, const DirectoryModel& model,
+                     const DirectoryNode* parent, std::vector<TitlePath>& expanded) {
     const DirectoryTree& tree = model.tree();
     for (std::size_t i = 0, n = tree.childCountOf(parent); i < n; ++i) {
         const DirectoryNode* child = tree.childOf(parent, i);

@@ -131,8 +131,8 @@ void TForm1::keepBothVersions() {
 
 bool TForm1::busyForReload() const {
     // Never under a command's feet: not while a box or a dialog is open (a command is waiting
-    // for it), a title is edited in place, a button of the mouse is down (a drag), a print job runs, or fields are being
-    // edited or an entry created.
+    // for it), a title is edited in place, a button of the mouse is down (a drag), a print job
+    // runs, or fields are being edited or an entry created.
     const QWidget* focus = QApplication::focusWidget();
     const bool editingInPlace = focus && focus != ui.treev && ui.treev->isAncestorOf(focus);
     return QApplication::activeModalWidget() != nullptr || editingInPlace ||

@@ -122,8 +122,7 @@ Answer ScriptedUserDialogs::question(MessageKind kind, const QString& text) {
     return expected ? expected->answer : Answer::No;
 }
 
-int ScriptedUserDialogs::choice(MessageKind kind, const QString& text,
-                                const QStringList& buttons) {
+int ScriptedUserDialogs::choice(MessageKind kind, const QString& text, const QStringList& buttons) {
     shown.push_back({.kind = QStringLiteral("choice"),
                      .caption = CaptionOf(kind),
                      .text = text,

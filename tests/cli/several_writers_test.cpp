@@ -67,8 +67,8 @@ protected:
 
     CliRun cli(const std::string& arguments) {
         const std::string out = output.file("out"), err = output.file("err");
-        const std::string command = "timeout 60 " + std::string(KALEPO_CLI) + " " + arguments +
-                                    " >" + out + " 2>" + err;
+        const std::string command =
+            "timeout 60 " + std::string(KALEPO_CLI) + " " + arguments + " >" + out + " 2>" + err;
         const int raw = std::system(command.c_str());
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFileBytes(out), ReadFileBytes(err)};
     }
@@ -155,10 +155,10 @@ TEST_F(SeveralWriters, ImportsRunningTogetherAllKeepTheirCards) {
         const std::string cards = cardFile("c" + std::to_string(i) + ".vcf", i * 1000, 200);
         imports.emplace_back([&, i, cards] {
             const std::string out = output.file("o" + std::to_string(i));
-            const int raw = std::system(("timeout 60 " + std::string(KALEPO_CLI) +
-                                         " import-vcard " + cards + " " + outline + " >" + out +
-                                         " 2>&1")
-                                            .c_str());
+            const int raw =
+                std::system(("timeout 60 " + std::string(KALEPO_CLI) + " import-vcard " + cards +
+                             " " + outline + " >" + out + " 2>&1")
+                                .c_str());
             runs[static_cast<std::size_t>(i)] = {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1,
                                                  ReadFileBytes(out), ""};
         });
@@ -182,10 +182,9 @@ TEST_F(SeveralWriters, ReadersSeeOneSaveOrTheOtherNeverAMix) {
     std::atomic<int> failedImports = 0;
     std::thread importer([&] {
         for (int i = 0; i < kImports; ++i) {
-            const std::string command = "timeout 60 " + std::string(KALEPO_CLI) +
-                                        " import-vcard " + output.file("c" + std::to_string(i) +
-                                                                       ".vcf") +
-                                        " " + outline + " >/dev/null 2>&1";
+            const std::string command = "timeout 60 " + std::string(KALEPO_CLI) + " import-vcard " +
+                                        output.file("c" + std::to_string(i) + ".vcf") + " " +
+                                        outline + " >/dev/null 2>&1";
             if (std::system(command.c_str()) != 0)
                 ++failedImports;
         }

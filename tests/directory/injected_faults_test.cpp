@@ -167,8 +167,7 @@ TEST_F(FaultedSave, AFolderLockThatCannotBeHadStopsTheSaveAndTheLoad) {
         LoadDirectory(outline);
         ADD_FAILURE() << "the load went on without the lock";
     } catch (const DirectoryError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  FolderBusyText(folderPath, LockPurpose::Reading));
+        EXPECT_EQ(std::string(e.what()), FolderBusyText(folderPath, LockPurpose::Reading));
     }
 }
 
@@ -177,9 +176,8 @@ TEST_F(FaultedSave, AFolderLockThatCannotBeHadStopsTheSaveAndTheLoad) {
 class FolderWithoutLocks : public FaultedSave, public ::testing::WithParamInterface<int> {};
 
 TEST_P(FolderWithoutLocks, SavesAndLoadsGoOn) {
-    fileio::SetFaultInjector([](Operation op, const std::string&) {
-        return op == Operation::Lock ? GetParam() : 0;
-    });
+    fileio::SetFaultInjector(
+        [](Operation op, const std::string&) { return op == Operation::Lock ? GetParam() : 0; });
     SaveDirectory(MakeTree("Neuf\n\tEnfant\n\tAutre"), outline);
     EXPECT_EQ(testing::Shape(LoadDirectory(outline)), "Neuf .Enfant .Autre");
     fileio::SetFaultInjector(nullptr);

@@ -13,9 +13,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
-#include <thread>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace kalepo {

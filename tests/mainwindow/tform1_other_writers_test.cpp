@@ -127,28 +127,28 @@ TEST_P(AutomaticSaveAfterTheTool, LeavesTheToolsVersion) {
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, AutomaticSaveAfterTheTool,
-    ::testing::Values(
-        AutomaticCase{"Close",
-                      [](StartedWindow& app) {
-                          app.boxes().expectQuestion("Quitter Kalepo ???", Answer::Yes);
-                          EXPECT_TRUE(app.window().close());
-                      }},
-        AutomaticCase{"Charger",
-                      [](StartedWindow& app) {
-                          app.boxes().expectOpen(std::nullopt);
-                          app.action("Charger1")->trigger();
-                      }},
-        AutomaticCase{"Nouveau",
-                      [](StartedWindow& app) {
-                          app.boxes().expectQuestion("Commencer un nouveau fichier ?",
-                                                     Answer::Yes);
-                          app.action("Nouveau1")->trigger();
-                          EXPECT_EQ(app.shape(), "");
-                      }},
-        AutomaticCase{"SessionEnd",
-                      [](StartedWindow& app) {
-                          app.window().KeepDirectoryAtSessionEnd([] { return true; });
-                      }}),
+    ::testing::Values(AutomaticCase{"Close",
+                                    [](StartedWindow& app) {
+                                        app.boxes().expectQuestion("Quitter Kalepo ???",
+                                                                   Answer::Yes);
+                                        EXPECT_TRUE(app.window().close());
+                                    }},
+                      AutomaticCase{"Charger",
+                                    [](StartedWindow& app) {
+                                        app.boxes().expectOpen(std::nullopt);
+                                        app.action("Charger1")->trigger();
+                                    }},
+                      AutomaticCase{"Nouveau",
+                                    [](StartedWindow& app) {
+                                        app.boxes().expectQuestion("Commencer un nouveau fichier ?",
+                                                                   Answer::Yes);
+                                        app.action("Nouveau1")->trigger();
+                                        EXPECT_EQ(app.shape(), "");
+                                    }},
+                      AutomaticCase{"SessionEnd",
+                                    [](StartedWindow& app) {
+                                        app.window().KeepDirectoryAtSessionEnd([] { return true; });
+                                    }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Both sides changed the directory: the close asks, and each answer does what it says.
@@ -156,8 +156,8 @@ struct ChoiceCase {
     const char* name;
     int button;
     bool closes;
-    std::string pairAfter;  // amis.kxt afterwards
-    bool keptBeside;        // the window's version in a new pair beside it
+    std::string pairAfter; // amis.kxt afterwards
+    bool keptBeside;       // the window's version in a new pair beside it
 };
 
 void PrintTo(const ChoiceCase& c, std::ostream* os) {
@@ -198,16 +198,16 @@ TEST_P(BothChanged, TheCloseAsksAndDoesWhatTheUserChose) {
         // The settings name the window's version: the next start shows what the user left.
         EXPECT_NE(app.ini().find("1=" + beside[0]), std::string::npos);
     }
-    if (!c.closes)
+    if (!c.closes) {
         EXPECT_EQ(app.shape(), "A .A1 B Fen\xEAtre");
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Choices, BothChanged,
-    ::testing::Values(ChoiceCase{"KeepBoth", 0, true, kToolsVersion, true},
-                      ChoiceCase{"Overwrite", 1, true, kWindowsVersion, false},
-                      ChoiceCase{"Back", 2, false, kToolsVersion, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Choices, BothChanged,
+                         ::testing::Values(ChoiceCase{"KeepBoth", 0, true, kToolsVersion, true},
+                                           ChoiceCase{"Overwrite", 1, true, kWindowsVersion, false},
+                                           ChoiceCase{"Back", 2, false, kToolsVersion, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OtherWriters, AtTheEndOfTheSessionBothVersionsAreKeptWithoutAQuestion) {
     start();

@@ -168,7 +168,8 @@ class Choice : public BoxTest, public ::testing::WithParamInterface<ChoiceEnd> {
 
 TEST_P(Choice, AnswersWithThePositionOfTheButton) {
     const QStringList buttons{QStringLiteral("&Garder les deux"),
-                              QStringLiteral("&Remplacer l'autre version"), QStringLiteral("Re&tour")};
+                              QStringLiteral("&Remplacer l'autre version"),
+                              QStringLiteral("Re&tour")};
     ModalScript script;
     script.then<QMessageBox>([&](QMessageBox& box) {
         EXPECT_EQ(box.windowTitle(), QStringLiteral("Confirmation"));
@@ -179,9 +180,9 @@ TEST_P(Choice, AnswersWithThePositionOfTheButton) {
         EXPECT_EQ(box.defaultButton()->text(), buttons.first());
         GetParam().end(box);
     });
-    EXPECT_EQ(dialogs.choice(MessageKind::Confirmation, QStringLiteral("Deux lignes\nde texte"),
-                             buttons),
-              GetParam().chosen);
+    EXPECT_EQ(
+        dialogs.choice(MessageKind::Confirmation, QStringLiteral("Deux lignes\nde texte"), buttons),
+        GetParam().chosen);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -110,10 +110,10 @@ INSTANTIATE_TEST_SUITE_P(
                       // A choice nobody expected gets its last button, the one that does nothing.
                       MismatchCase{"UnexpectedChoice", [](ScriptedUserDialogs&) {},
                                    [](ScriptedUserDialogs& b) {
-                                       EXPECT_EQ(b.choice(MessageKind::Confirmation,
-                                                          QStringLiteral("?"),
-                                                          {QStringLiteral("a"), QStringLiteral("b")}),
-                                                 1);
+                                       EXPECT_EQ(
+                                           b.choice(MessageKind::Confirmation, QStringLiteral("?"),
+                                                    {QStringLiteral("a"), QStringLiteral("b")}),
+                                           1);
                                    },
                                    1},
                       MismatchCase{"OtherText",
