@@ -25,8 +25,8 @@ SaveStep StepFor(bool changedOnDisk, bool changedInWindow, SaveOccasion occasion
 }
 
 QString ChangedPairQuestion(const QString& outlinePath) {
-    return QStringLiteral("Le fichier %1 a été modifié par un autre programme depuis son "
-                          "chargement.\nQue faire des modifications faites dans Kalepo ?")
+    return QStringLiteral("Le fichier %1 a été modifié par un autre programme.\n"
+                          "Que faire des modifications faites dans Kalepo ?")
         .arg(QFileInfo(outlinePath).fileName());
 }
 

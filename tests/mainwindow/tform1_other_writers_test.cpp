@@ -185,8 +185,8 @@ TEST_P(BothChanged, TheCloseAsksAndDoesWhatTheUserChose) {
     app.boxes().expectChoice(ChangedPairQuestion(q(amis)), c.button);
     EXPECT_EQ(w.close(), c.closes);
     const auto& asked = app.boxes().shown.at(1);
-    EXPECT_EQ(asked.text, "Le fichier amis.kxt a été modifié par un autre programme depuis son "
-                          "chargement.\nQue faire des modifications faites dans Kalepo ?");
+    EXPECT_EQ(asked.text, "Le fichier amis.kxt a été modifié par un autre programme.\n"
+                          "Que faire des modifications faites dans Kalepo ?");
     EXPECT_EQ(asked.caption, "Confirmation");
     EXPECT_EQ(asked.buttons,
               QStringList({"&Garder les deux", "&Remplacer l'autre version", "Re&tour"}));
