@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -145,6 +146,24 @@ TEST_F(SeveralWriters, AnImportStoppedWhileItHoldsTheFolderMakesTheNextOneFailCl
     EXPECT_EQ(cli("import-vcard " + small + " " + outline).status, 0);
     EXPECT_EQ(cli("check " + outline).out, "80003 items\n");
     ExpectEveryEntryWithItsOwnRecord(LoadDirectory(outline));
+}
+
+// A reader never waits for ever either: held longer than anyone waits, the folder makes every
+// command give up with the folder named and exit status 1, writing nothing.
+TEST_F(SeveralWriters, EveryCommandGivesUpOnAFolderHeldForTooLong) {
+    const std::string before = ReadFileBytes(outline);
+    const DirectoryLock held(outline);
+    const std::string busy = FolderBusyText(folder.path().string(), LockPurpose::Reading) + ".\n";
+    for (const std::string& command :
+         {"check " + outline, "dump " + outline, "export-vcard " + outline,
+          "copy " + outline + " " + output.file("copie.kxt")}) {
+        const CliRun run = cli(command);
+        EXPECT_EQ(run.status, 1) << command;
+        EXPECT_EQ(run.out, "") << command;
+        EXPECT_EQ(run.err, busy) << command;
+    }
+    EXPECT_FALSE(std::filesystem::exists(output.file("copie.kxt")));
+    EXPECT_EQ(ReadFileBytes(outline), before);
 }
 
 TEST_F(SeveralWriters, ImportsRunningTogetherAllKeepTheirCards) {
