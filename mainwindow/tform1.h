@@ -92,6 +92,9 @@ protected:
 public:
     // The memos hold at most this many stored characters, a line break counting as two.
     static constexpr int kMemoMaxLength = 255;
+    // What the title field holds. A title of a pair written elsewhere may be longer: the field
+    // shows its start, and the commands that take the entry on screen take all of it.
+    static constexpr int kTitleMaxLength = 255;
 
     // The directory on screen: the tree the outline view shows.
     DirectoryModel& model() { return *model_; }
@@ -228,6 +231,9 @@ private:
     void connectOutput();
     void connectVCard();
     ShownEntry entryOnScreen() const;
+    // The title of the entry on screen: the title field's text, or the whole title of the shown
+    // entry when the field holds only its start.
+    QString titleOnScreen() const;
     void printLines(PrintSource& source);
     // The printer chosen in the last print dialog of this run (at first the system's default).
     std::unique_ptr<QPrinter> printer_;
