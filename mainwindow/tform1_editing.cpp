@@ -5,6 +5,8 @@
 
 #include "mainwindow/tform1.h"
 
+#include "mainwindow/window_changes.h"
+
 #include "directory/entry_fields.h"
 #include "platform/code_page_text.h"
 
@@ -228,8 +230,10 @@ void TForm1::AjouterEnfant1Click() {
 void TForm1::b_enrClick() {
     if (ui.itemname->text().isEmpty())
         return;
-    if (DirectoryNode* node = model_->nodeOf(shownNode_); node && node->record())
+    if (DirectoryNode* node = model_->nodeOf(shownNode_); node && node->record()) {
         StoreFields(*node->record(), fieldsOnScreen());
+        changes_->mark();
+    }
     ui.b_enr->setVisible(false);
     ui.b_ann->setVisible(false);
     ui.treev->setEnabled(true);
