@@ -6,6 +6,7 @@
 #include "cli/vcard_commands.h"
 #include "directory/directory_error.h"
 #include "directory/directory_file.h"
+#include "directory/outline_zero_byte.h"
 
 #include <cstdio>
 #include <new>
@@ -40,8 +41,13 @@ int Run(std::string_view command, int argc, char** argv) {
     // check and dump only read: the record file is opened for reading alone, so that a backup on
     // read-only media can be looked at.
     if (command == "check" && argc == 3) {
-        const auto tree = kalepo::LoadDirectory(argv[2], kalepo::RecordAccess::ReadOnly);
+        // The outline is read a second time for its zero byte, under the same reader's lock, so
+        // that both readings see one save.
+        const kalepo::DirectoryLock reading(argv[2], kalepo::fileio::LockKind::Shared);
+        const auto tree = kalepo::LoadDirectory(argv[2], kalepo::RecordAccess::ReadOnly, reading);
         std::printf("%zu items\n", tree.EntryCount());
+        if (const auto end = kalepo::OutlineZeroByteEnd(argv[2], reading))
+            std::fprintf(stderr, "%s\n", kalepo::ZeroByteEndText(argv[2], *end).c_str());
         return 0;
     }
     if (command == "dump" && argc == 3) {

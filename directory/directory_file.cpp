@@ -2,6 +2,7 @@
 
 #include "directory_error.h"
 #include "file_io.h"
+#include "folder_lock.h"
 
 #include <cerrno>
 #include <cstring>
@@ -44,6 +45,12 @@ void DecodeRecords(std::string_view bytes, DirectoryTree& tree) {
 }
 
 DirectoryTree LoadDirectory(const std::string& outlinePath, RecordAccess access) {
+    const DirectoryLock reading(outlinePath, fileio::LockKind::Shared);
+    return LoadDirectory(outlinePath, access, reading);
+}
+
+DirectoryTree LoadDirectory(const std::string& outlinePath, RecordAccess access,
+                            const DirectoryLock& /*held: nobody saves the pair meanwhile*/) {
     try {
         const std::string recordPath = RecordFilePath(outlinePath);
         RefuseOneFileForBoth(outlinePath, recordPath);
@@ -142,22 +149,17 @@ fileio::Result WriteRecords(const DirectoryTree& tree, fileio::File& file) {
 
 } // namespace
 
-namespace {
-
-// The folder whose lock guards saves of the pair: the one the outline file is renamed into.
-std::string LockedFolder(const std::string& outlinePathAsGiven) {
-    return fileio::FolderOf(fileio::ResolveLinks(outlinePathAsGiven));
-}
-
-} // namespace
-
-DirectoryLock::DirectoryLock(const std::string& outlinePath) : folder_(LockedFolder(outlinePath)) {
-    fileio::LockFolder(folder_, lock_);
+DirectoryLock::DirectoryLock(const std::string& outlinePath, fileio::LockKind kind)
+    : folder_(PairFolder(outlinePath)), kind_(kind) {
+    TakeFolderLock(folder_,
+                   kind == fileio::LockKind::Exclusive ? LockPurpose::Saving : LockPurpose::Reading,
+                   lock_);
 }
 
 bool DirectoryLock::covers(const std::string& outlinePath) const {
-    const std::string folder = LockedFolder(outlinePath);
-    return lock_.isOpen() && (folder == folder_ || fileio::SameFile(folder, folder_));
+    const std::string folder = PairFolder(outlinePath);
+    return lock_.isOpen() && kind_ == fileio::LockKind::Exclusive &&
+           (folder == folder_ || fileio::SameFile(folder, folder_));
 }
 
 namespace {
@@ -203,7 +205,7 @@ void SaveUnderLock(const DirectoryTree& tree, const std::string& outlinePathAsGi
         // folder may run, or its two renames could fall between ours.
         fileio::File ownLock;
         if (!held || !held->covers(outlinePathAsGiven))
-            fileio::LockFolder(LockedFolder(outlinePathAsGiven), ownLock);
+            TakeFolderLock(PairFolder(outlinePathAsGiven), LockPurpose::Saving, ownLock);
         // Looked at again under the lock: another save may have made the record file meanwhile.
         const bool recordsExisted = fileio::Examine(recordPath).exists;
         // Keep a second name for the former record file so that it can be put back if the

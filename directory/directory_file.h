@@ -23,6 +23,7 @@ enum class RecordAccess { ReadWrite, ReadOnly };
 // the message for the failing step and the caller's tree is untouched. An outline path that is
 // its own record file's path (a name ending in ".kxd") is refused with "Nom de fichier
 // incorrect" before anything is read, as is anything but a regular file (a named pipe, a device).
+// Reads under a shared lock of the folder (DirectoryLock below).
 DirectoryTree LoadDirectory(const std::string& outlinePath,
                             RecordAccess access = RecordAccess::ReadWrite);
 
@@ -32,23 +33,32 @@ DirectoryTree LoadDirectory(const std::string& outlinePath,
 // written, with "Nom de fichier incorrect".
 void SaveDirectory(const DirectoryTree& tree, const std::string& outlinePath);
 
-// While it lives, every save into the folder of `outlinePath`, by this process or another, waits.
-// SaveDirectory takes it for its renames, so that two saves of one pair never leave the outline
-// of one beside the records of the other; a caller that loads, changes and saves a pair holds it
-// from the load to the save, so that no other save falls in between and is lost. Saves made
-// while it is held must be handed it: a second lock taken by the same process would wait for
-// ever. Where the folder cannot be locked (no right to read it, a file system without locks),
-// nothing is held and saves go on as before.
+// The lock of the pair's folder, held while it lives. An exclusive one (the default) keeps every
+// other reader and save of the folder, by this process or another, waiting; a shared one keeps
+// saves waiting but lets other readers in. SaveDirectory takes the exclusive lock for its
+// renames and LoadDirectory a shared one for its reading, so that no reader ever pairs the
+// outline of one save with the records of another; a caller that loads, changes and saves a pair
+// holds the exclusive lock from the load to the save, so that no other save falls in between and
+// is lost. Loads and saves made while it is held must be handed it: a second lock taken by the
+// same process would wait. Taking it waits a few seconds at most, then throws DirectoryError
+// naming the folder (folder_lock.h). Where the folder cannot be locked (no right to read it, a
+// file system without locks), nothing is held and loads and saves go on as before.
 class DirectoryLock {
 public:
-    explicit DirectoryLock(const std::string& outlinePath);
+    explicit DirectoryLock(const std::string& outlinePath,
+                           fileio::LockKind kind = fileio::LockKind::Exclusive);
     // Whether this is the lock a save of `outlinePath` would take.
     bool covers(const std::string& outlinePath) const;
 
 private:
     std::string folder_;
+    fileio::LockKind kind_;
     fileio::File lock_;
 };
+
+// LoadDirectory for a caller that holds the lock of the pair's folder, of either kind.
+DirectoryTree LoadDirectory(const std::string& outlinePath, RecordAccess access,
+                            const DirectoryLock& held);
 
 // SaveDirectory for a caller that holds the lock of the pair's folder.
 void SaveDirectory(const DirectoryTree& tree, const std::string& outlinePath,

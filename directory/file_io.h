@@ -2,7 +2,9 @@
 // The few file operations the file pair needs, with the system's error number on failure.
 // One implementation per platform (file_io_posix.cpp here).
 
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -81,10 +83,32 @@ bool SamePlace(const std::string& a, const std::string& b);
 std::string FolderOf(const std::string& path);
 bool FolderExists(const std::string& folder);
 
-// Takes an exclusive advisory lock on the folder itself (nothing is added to it), waiting while
-// another holds it, for ten seconds at most; held until `lock` is closed. Locks belong to the open, so a second lock on
-// the same folder waits even in the same process.
-Result LockFolder(const std::string& folder, File& lock);
+// A folder's advisory lock: shared by readers, who never keep one another out, or exclusive for
+// a writer, who keeps everyone else out.
+enum class LockKind { Shared, Exclusive };
+// Takes the lock on the folder itself (nothing is added to it), waiting while another holds it
+// for `wait` at most, then failing with EWOULDBLOCK; held until `lock` is closed. Locks belong to
+// the open, so a second lock on the same folder waits even in the same process. A file system
+// that has no locks answers with its own error (ENOLCK, EOPNOTSUPP, ...).
+Result LockFolder(const std::string& folder, LockKind kind, std::chrono::milliseconds wait,
+                  File& lock);
+
+// What the system says of a file, enough to tell that another program changed or replaced it.
+struct FileFacts {
+    bool exists = false;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modifiedNs = 0; // last change of the bytes
+    std::int64_t changedNs = 0;  // last change of the bytes or the file's own state; no program
+                                 // can set it back
+    bool operator==(const FileFacts&) const = default;
+};
+// The file is opened before it is looked at where it can be: a network file system then asks the
+// server instead of answering from its cache. A missing file is no failure (exists is false).
+Result DescribeFile(const std::string& path, FileFacts& facts);
+// The clock the file times above are read against, in nanoseconds.
+std::int64_t WallClockNs();
 
 // Renames over an existing file in one step.
 Result Replace(const std::string& from, const std::string& to);
@@ -98,9 +122,10 @@ void FlushFolder(const std::string& folder);
 // disk, a rename refused after the records were replaced) run everywhere. While an injector is
 // set, each operation below asks it first; a non-zero answer is taken as the system's error
 // number for that operation, which then does nothing.
-enum class Operation { Open, Read, Write, Flush, CreateTemporary, Replace, KeepCopy };
+enum class Operation { Open, Read, Write, Flush, CreateTemporary, Replace, KeepCopy, Lock };
 // `path` is the file's path, or empty where the operation has only the open file (Read, Write,
-// Flush); for Replace it is the destination.
+// Flush); for Replace it is the destination, for Lock the folder (EWOULDBLOCK: another holds it
+// for longer than the wait; ENOLCK: the file system has no locks).
 using FaultInjector = std::function<int(Operation, const std::string& path)>;
 void SetFaultInjector(FaultInjector injector);
 

@@ -5,11 +5,12 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
-#include <thread>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -277,26 +278,76 @@ bool FolderExists(const std::string& folder) {
     return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-Result LockFolder(const std::string& folder, File& lock) {
+Result LockFolder(const std::string& folder, LockKind kind, std::chrono::milliseconds wait,
+                  File& lock) {
+    if (const int fault = InjectedFault(Operation::Lock, folder))
+        return {fault};
     File opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!opened.isOpen())
         return {errno};
-    // A holder that is stopped or hung (a tool suspended in a terminal) must not freeze the
-    // window's save for ever: after a while the caller goes on without the lock, as it does
-    // where the folder cannot be locked at all.
-    constexpr auto kPause = std::chrono::milliseconds(20);
-    constexpr int kTries = 500; // 10 seconds
-    for (int tries = 0;; ++tries) {
-        if (::flock(opened.handle(), LOCK_EX | LOCK_NB) == 0)
+    // Tried again and again rather than waited for in one call: a holder that is stopped or hung
+    // (a tool suspended in a terminal) must not freeze the caller for ever.
+    const int operation = (kind == LockKind::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
+    const auto giveUp = std::chrono::steady_clock::now() + wait;
+    auto pause = std::chrono::milliseconds(1);
+    for (;;) {
+        if (::flock(opened.handle(), operation) == 0)
             break;
         if (errno != EWOULDBLOCK && errno != EINTR)
             return {errno};
-        if (tries == kTries)
+        if (std::chrono::steady_clock::now() >= giveUp)
             return {EWOULDBLOCK};
-        std::this_thread::sleep_for(kPause);
+        std::this_thread::sleep_for(pause);
+        // Short pauses first, so that a save's brief renames cost a reader next to nothing.
+        pause = std::min(pause * 2, std::chrono::milliseconds(20));
     }
     lock = std::move(opened);
     return {};
+}
+
+namespace {
+
+std::int64_t Nanoseconds(const timespec& time) {
+    return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+void Fill(const struct stat& st, FileFacts& facts) {
+    facts.exists = true;
+    facts.device = static_cast<std::uint64_t>(st.st_dev);
+    facts.inode = static_cast<std::uint64_t>(st.st_ino);
+    facts.size = static_cast<std::uint64_t>(st.st_size);
+    facts.modifiedNs = Nanoseconds(st.st_mtim);
+    facts.changedNs = Nanoseconds(st.st_ctim);
+}
+
+} // namespace
+
+Result DescribeFile(const std::string& path, FileFacts& facts) {
+    facts = FileFacts{};
+    struct stat st {};
+    // Only a regular file is opened: opening a named pipe or a device may act on it.
+    if (::stat(path.c_str(), &st) != 0)
+        return {errno == ENOENT ? 0 : errno};
+    if (S_ISREG(st.st_mode)) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        if (fd >= 0) {
+            const int rc = ::fstat(fd, &st);
+            const int error = errno;
+            ::close(fd);
+            if (rc != 0)
+                return {error};
+        } else if (errno == ENOENT) {
+            return {}; // gone in between: missing is what it is now
+        }
+    }
+    Fill(st, facts);
+    return {};
+}
+
+std::int64_t WallClockNs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return Nanoseconds(now);
 }
 
 Result Replace(const std::string& from, const std::string& to) {

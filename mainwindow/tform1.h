@@ -5,6 +5,8 @@
 
 #include "contact/modem_line.h"
 #include "directory/entry_fields.h"
+#include "directory/pair_stamp.h"
+#include "mainwindow/disk_change.h"
 #include "outline/directory_model.h"
 #include "platform/ini_profile.h"
 #include "platform/user_dialogs.h"
@@ -29,6 +31,8 @@ namespace kalepo {
 
 class FindDialog;
 class HelpWindow;
+class PairWatcher;
+class WindowChanges;
 struct ShownEntry;
 class PrintSource;
 
@@ -132,7 +136,9 @@ public:
     void Sauversous1Click();
     void Nouveau1Click();
     void Quitter1Click();
-    void AutomaticSave();
+    // False when the user chose to go back to the window (another program changed the pair):
+    // the command that ran it stops there.
+    bool AutomaticSave();
     // The close sequence: true when the window may close.
     bool FormClose();
     // The desktop session ends: a named directory is saved and the settings written without a
@@ -141,6 +147,19 @@ public:
     void KeepDirectoryAtSessionEnd(const std::function<bool()>& mayShowWindows);
     // Runs a command, showing the error that stops it; false when one did.
     bool RunCommand(const std::function<void()>& command);
+
+    // The pair on disk and the window's tree (tform1_pair.cpp). The window remembers the pair
+    // it loaded or saved last and whether its tree changed since, so that it never writes over
+    // another program's save unseen, and loads such a save again at once when it has nothing of
+    // its own to lose.
+    // Saves the tree under CurrentFile by the rules of disk_change.h; false when the user chose
+    // to go back to the window.
+    bool SavePair(SaveOccasion occasion);
+    // Whether the tree was changed in the window since it was loaded or saved.
+    bool ChangedInWindow() const;
+    // Looks at the pair on disk now, as the watch on it does: loads it again when another
+    // program changed it and the window has no changes.
+    void PairMayHaveChanged();
 
     // Tree commands (tform1_tree.cpp): they act on the selected node, never on the node a
     // right click pointed at, which only the pop-up menu and "<-" look at.
@@ -254,7 +273,17 @@ private:
     void ShowError(const QString& text);
     void ShowError(const char* utf8);
 
+    // The window's tree is now the pair at `path` as `stamp` tells it (an empty path: no pair).
+    void connectPair();
+    void pairInStep(const QString& path, const PairStamp& stamp);
+    void keepBothVersions();
+    bool busyForReload() const;
+    void reloadPair();
+
     DirectoryModel* model_ = nullptr;
+    WindowChanges* changes_ = nullptr;
+    PairWatcher* pairWatcher_ = nullptr;
+    PairStamp stamp_;
     IniProfile settings_{QString()};
     QString programFolder_;
     bool placementRestored_ = false;

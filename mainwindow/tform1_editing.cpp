@@ -5,6 +5,8 @@
 
 #include "mainwindow/tform1.h"
 
+#include "mainwindow/window_changes.h"
+
 #include "directory/entry_fields.h"
 #include "platform/code_page_text.h"
 
@@ -232,6 +234,7 @@ void TForm1::b_enrClick() {
         EntryRecord record = node->record();
         StoreFields(record, fieldsOnScreen());
         model_->tree().SetRecord(node, record);
+        changes_->mark();
     }
     ui.b_enr->setVisible(false);
     ui.b_ann->setVisible(false);

@@ -5,6 +5,8 @@
 
 #include "directory/directory_error.h"
 #include "directory/directory_file.h"
+#include "directory/stamped_pair.h"
+#include "mainwindow/window_changes.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -30,6 +32,7 @@ void TForm1::connectFileCommands() {
         {ui.Nouveau1, &TForm1::Nouveau1Click},
     });
     connect(ui.Quitter1, &QAction::triggered, this, &TForm1::Quitter1Click);
+    connectPair();
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TForm1::SessionEnding);
 }
 
@@ -49,11 +52,12 @@ bool TForm1::RunCommand(const std::function<void()>& command) {
     return false;
 }
 
-void TForm1::AutomaticSave() {
+bool TForm1::AutomaticSave() {
     if (!CurrentFile.isEmpty())
-        Sauver1Click();
-    else if (model_->tree().EntryCount() > 0)
+        return SavePair(SaveOccasion::Automatic);
+    if (model_->tree().EntryCount() > 0)
         Sauversous1Click();
+    return true;
 }
 
 void TForm1::Sauver1Click() {
@@ -62,7 +66,7 @@ void TForm1::Sauver1Click() {
         Sauversous1Click();
         return;
     }
-    SaveDirectory(model_->tree(), CurrentFile.toStdString());
+    SavePair(SaveOccasion::Command);
 }
 
 void TForm1::Sauversous1Click() {
@@ -74,7 +78,10 @@ void TForm1::Sauversous1Click() {
     SaveDialog1.fileName = QFileInfo(*chosen).fileName();
     CurrentFile = *chosen;
     setCaptionFor(CurrentFile);
-    SaveDirectory(model_->tree(), CurrentFile.toStdString());
+    // The user chose this name, and was asked before an existing pair is replaced. Until the save
+    // is done, the tree is not what that pair holds.
+    changes_->mark();
+    pairInStep(CurrentFile, SaveAndStamp(model_->tree(), CurrentFile.toStdString()));
 }
 
 void TForm1::Charger1Click() {
@@ -89,17 +96,19 @@ void TForm1::LoadDirectoryChosenBy(const std::function<std::optional<QString>()>
     if (!AbandonPendingChanges())
         return;
     raz2();
-    AutomaticSave();
+    if (!AutomaticSave())
+        return;
     const std::optional<QString> chosen = choose();
     if (!chosen)
         return;
     OpenDialog1.fileName = QFileInfo(*chosen).fileName();
     // The directory is read whole before anything changes: a failed load leaves the former
     // directory, its name, the caption and "&Sauver" as they were.
-    DirectoryTree loaded = LoadDirectory(chosen->toStdString());
+    LoadedPair loaded = LoadAndStamp(chosen->toStdString());
     CurrentFile = *chosen;
     setCaptionFor(CurrentFile);
-    model_->replaceTree(std::move(loaded));
+    model_->replaceTree(std::move(loaded.tree));
+    pairInStep(CurrentFile, loaded.stamp);
     showItemCount();
     ui.Sauver1->setEnabled(true);
 }
@@ -111,9 +120,11 @@ void TForm1::Nouveau1Click() {
     if (Dialogs().question(MessageKind::Confirmation,
                            QStringLiteral("Commencer un nouveau fichier ?")) == Answer::No)
         return;
-    AutomaticSave();
+    if (!AutomaticSave())
+        return;
     model_->clearDirectory();
     CurrentFile.clear();
+    pairInStep(CurrentFile, PairStamp{});
     setWindowTitle(QStringLiteral("Kalepo"));
     showItemCount();
 }
@@ -135,11 +146,13 @@ bool TForm1::FormClose() {
     if (Dialogs().question(MessageKind::Confirmation, QStringLiteral("Quitter Kalepo ???")) ==
         Answer::No)
         return false;
-    const bool done = RunCommand([this] {
-        AutomaticSave();
-        WriteSettings();
+    bool back = false;
+    const bool done = RunCommand([this, &back] {
+        back = !AutomaticSave();
+        if (!back)
+            WriteSettings();
     });
-    if (!done)
+    if (!done || back)
         return false; // the window stays open, so the user can mend the cause and close again
     if (model_->tree().EntryCount() > 0)
         model_->clearDirectory();
@@ -164,7 +177,7 @@ void TForm1::KeepDirectoryAtSessionEnd(const std::function<bool()>& mayShowWindo
     bool mayShow = false;
     try {
         if (!CurrentFile.isEmpty()) {
-            Sauver1Click();
+            SavePair(SaveOccasion::SessionEnd);
         } else if (model_->tree().EntryCount() > 0) {
             mayShow = mayShowWindows();
             if (mayShow)

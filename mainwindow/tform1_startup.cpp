@@ -4,6 +4,7 @@
 
 #include "directory/directory_error.h"
 #include "directory/directory_file.h"
+#include "directory/stamped_pair.h"
 #include "platform/regional_settings.h"
 #include "platform/window_placement.h"
 
@@ -79,7 +80,9 @@ void TForm1::FormCreate(const QString& settingsPath, const QString& programFolde
     }
     setCaptionFor(CurrentFile);
     try {
-        model_->replaceTree(LoadDirectory(CurrentFile.toStdString()));
+        LoadedPair loaded = LoadAndStamp(CurrentFile.toStdString());
+        model_->replaceTree(std::move(loaded.tree));
+        pairInStep(CurrentFile, loaded.stamp);
     } catch (const DirectoryError& error) {
         // Nothing of a directory that failed to load is kept, so that no later automatic save
         // can write part of it over the pair it came from.

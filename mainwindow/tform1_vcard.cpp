@@ -9,6 +9,7 @@
 #include "mainwindow/import_report_dialog.h"
 #include "mainwindow/progress_box.h"
 #include "mainwindow/vcard_work.h"
+#include "mainwindow/window_changes.h"
 #include "vcard/vcard_export.h"
 #include "vcard/vcard_files.h"
 #include "vcard/vcard_report.h"
@@ -74,6 +75,9 @@ void TForm1::ImporterdescontactsvCard1Click() {
     }
     progress.dialog().close();
     model_->replaceTree(std::move(imported));
+    // Swapped in whole, which the model tells as a reset, not as added entries: the cards are a
+    // change the next save must write.
+    changes_->mark();
     showItemCount();
 
     auto* report = new ImportReportDialog(ReportLines(result), this);

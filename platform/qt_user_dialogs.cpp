@@ -91,6 +91,21 @@ Answer QtUserDialogs::question(MessageKind kind, const QString& text) {
     return Answer::Closed;
 }
 
+int QtUserDialogs::choice(MessageKind kind, const QString& text, const QStringList& buttons) {
+    MessageBox box(IconOf(kind), CaptionOf(kind), text);
+    QList<QPushButton*> added;
+    for (const QString& label : buttons)
+        added.append(box.addButton(label, QMessageBox::ActionRole));
+    if (added.isEmpty())
+        return -1;
+    box.setDefaultButton(added.first());
+    box.setEscapeButton(added.last());
+    box.exec();
+    const auto chosen = added.indexOf(static_cast<QPushButton*>(box.clickedButton()));
+    return box.closedByTitleBar() || chosen < 0 ? static_cast<int>(added.size()) - 1
+                                                : static_cast<int>(chosen);
+}
+
 PrintChoice QtUserDialogs::printDialog(QPrinter& printer) {
 #if QT_CONFIG(printdialog)
     if (!printer.isValid())

@@ -15,6 +15,7 @@ public:
     void errorBox(const QString& text) override;
     void plainNotice(const QString& text) override;
     Answer question(MessageKind kind, const QString& text) override;
+    int choice(MessageKind kind, const QString& text, const QStringList& buttons) override;
     QString inputBox(const QString& caption, const QString& prompt, const QString& defaultText,
                      InputEcho echo) override;
     std::optional<QString> openFile(const FileDialogSettings& settings) override;

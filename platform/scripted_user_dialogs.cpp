@@ -43,6 +43,10 @@ void ScriptedUserDialogs::expectQuestion(const QString& text, Answer answer) {
     expected_.push_back({.kind = QStringLiteral("question"), .text = text, .answer = answer});
 }
 
+void ScriptedUserDialogs::expectChoice(const QString& text, int button) {
+    expected_.push_back({.kind = QStringLiteral("choice"), .text = text, .button = button});
+}
+
 void ScriptedUserDialogs::expectInput(std::optional<QString> answer) {
     expected_.push_back({.kind = QStringLiteral("input"), .reply = std::move(answer)});
 }
@@ -116,6 +120,18 @@ Answer ScriptedUserDialogs::question(MessageKind kind, const QString& text) {
     shown.push_back({.kind = QStringLiteral("question"), .caption = CaptionOf(kind), .text = text});
     const auto expected = take(shown.back());
     return expected ? expected->answer : Answer::No;
+}
+
+int ScriptedUserDialogs::choice(MessageKind kind, const QString& text, const QStringList& buttons) {
+    shown.push_back({.kind = QStringLiteral("choice"),
+                     .caption = CaptionOf(kind),
+                     .text = text,
+                     .buttons = buttons});
+    const auto expected = take(shown.back());
+    // Unexpected: the Escape button, the answer that does nothing.
+    if (!expected || expected->button < 0 || expected->button >= buttons.size())
+        return static_cast<int>(buttons.size()) - 1;
+    return expected->button;
 }
 
 QString ScriptedUserDialogs::inputBox(const QString& caption, const QString& prompt,

@@ -33,6 +33,7 @@ public:
         QString defaultText{};             // input boxes
         InputEcho echo = InputEcho::Shown; // input boxes
         FileDialogSettings fileDialog{};   // open and save dialogs
+        QStringList buttons{};             // choices
     };
     std::vector<Box> shown;
 
@@ -43,6 +44,9 @@ public:
     void expectError(const QString& text);
     void expectPlainNotice(const QString& text);
     void expectQuestion(const QString& text, Answer answer);
+    // A question with buttons of its own (choice), answered with the button at `button`; the
+    // buttons offered are recorded in the box's `buttons`.
+    void expectChoice(const QString& text, int button);
     // An input box, with any prompt or the given one; nothing means the user chose "Annuler".
     void expectInput(std::optional<QString> answer);
     void expectInput(const QString& prompt, std::optional<QString> answer);
@@ -65,6 +69,7 @@ public:
     void errorBox(const QString& text) override;
     void plainNotice(const QString& text) override;
     Answer question(MessageKind kind, const QString& text) override;
+    int choice(MessageKind kind, const QString& text, const QStringList& buttons) override;
     QString inputBox(const QString& caption, const QString& prompt, const QString& defaultText,
                      InputEcho echo) override;
     std::optional<QString> openFile(const FileDialogSettings& settings) override;
@@ -77,6 +82,7 @@ private:
         std::optional<QString> text{}; // nothing: any text
         std::optional<QString> caption{};
         Answer answer = Answer::No;
+        int button = 0;                          // choices
         std::optional<QString> reply{};          // input text or chosen file
         PrintChoice print = PrintChoice::Cancel; // print dialog; reply: the PDF file chosen
     };

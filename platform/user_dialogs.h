@@ -7,6 +7,7 @@
 // All boxes are modal and centred on the screen. Texts are shown as plain text, never as markup.
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -65,6 +66,9 @@ public:
     virtual void plainNotice(const QString& text) = 0;
     // Buttons "&Oui" (the default) and "&Non" (Escape).
     virtual Answer question(MessageKind kind, const QString& text) = 0;
+    // A question with the caller's own buttons (the first is the default, the last answers the
+    // Escape key and a close by the title bar): the position of the button chosen.
+    virtual int choice(MessageKind kind, const QString& text, const QStringList& buttons) = 0;
     // One edit field of at most 255 characters that starts with the default text selected,
     // buttons "OK" (the default) and "Annuler" (Escape). What was typed on OK; the default
     // text unchanged on Annuler or when the box is closed.

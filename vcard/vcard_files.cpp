@@ -104,7 +104,8 @@ ImportResult ImportFile(const std::string& vcardPath, const std::string& outline
         // The directory first: a damaged one stops the import before the file is read through.
         const bool pairExists = fileio::Examine(outlinePath).exists ||
                                 fileio::Examine(RecordFilePath(outlinePath)).exists;
-        DirectoryTree tree = pairExists ? LoadDirectory(outlinePath) : DirectoryTree();
+        DirectoryTree tree =
+            pairExists ? LoadDirectory(outlinePath, RecordAccess::ReadWrite, lock) : DirectoryTree();
         // Cards go into the tree as they are read; a file found not to be vCard half-way stops
         // before anything is saved.
         CardImporter importer(tree, FallbackTitle(vcardPath));

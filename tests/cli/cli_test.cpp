@@ -63,6 +63,17 @@ TEST_F(Cli, CheckCountsTheItems) {
     EXPECT_EQ(run.out, "3 items\n");
 }
 
+// The reading stops at a zero byte as it always has; check says so, and how much it left out,
+// so that the damage is seen before a save drops the rest for good.
+TEST_F(Cli, CheckTellsAnOutlineThatEndsAtAZeroByte) {
+    writePair(std::string_view("A\r\n\tB\r\n\0C\r\nD\r\n", 14), EntryRecord{});
+    const CliRun run = cli("check " + folder.file("amis.kxt"));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "2 items\n");
+    EXPECT_EQ(run.err, "Le texte de " + folder.file("amis.kxt") +
+                           " s'arrête à un octet nul (position 7) : 7 octets ignorés\n");
+}
+
 TEST_F(Cli, DumpWritesJsonInUtf8WithTextsWhole) {
     EntryRecord first{};
     first.TelPro.assign("01 23");

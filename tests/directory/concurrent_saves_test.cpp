@@ -3,6 +3,8 @@
 
 #include "directory/directory_error.h"
 #include "directory/directory_file.h"
+#include "directory/folder_lock.h"
+#include "tests/support/odd_files.h"
 #include "tests/support/temp_folder.h"
 #include "tree_builder.h"
 
@@ -86,15 +88,63 @@ TEST(ConcurrentSaves, WaitForTheHolderOfTheDirectoryLock) {
     EXPECT_EQ(Shape(LoadDirectory(folder.file("autre.kxt"))), "B");
 }
 
-// A holder that never lets go (a tool stopped in its terminal) delays a save, never stops it:
-// after the wait the save goes on without the lock.
-TEST(ConcurrentSaves, AHolderThatNeverLetsGoOnlyDelaysTheSave) {
+// A holder that never lets go (a tool stopped in its terminal) stops a save after a few seconds,
+// and the save has written nothing: the holder may still be about to save, and the user learns
+// which folder is held.
+TEST(ConcurrentSaves, AHolderThatNeverLetsGoStopsTheSaveWithNothingWritten) {
     TempFolder folder;
     const std::string outline = folder.file("d.kxt");
     SaveDirectory(MakeTree("A\n"), outline);
+    const auto before = testing::FolderContents(folder.path().string());
     const DirectoryLock stuck(folder.file("autre.kxt"));
-    SaveDirectory(MakeTree("A\nB\n"), outline);
-    EXPECT_EQ(Shape(LoadDirectory(outline)), "A B");
+    try {
+        SaveDirectory(MakeTree("A\nB\n"), outline);
+        ADD_FAILURE() << "the save went on without the lock";
+    } catch (const DirectoryError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  FolderBusyText(folder.path().string(), LockPurpose::Saving));
+    }
+    EXPECT_EQ(testing::FolderContents(folder.path().string()), before);
+}
+
+// Readers share the folder: a reader holding its lock keeps no other reader waiting, but keeps a
+// save waiting until it lets go.
+TEST(ConcurrentSaves, ReadersShareTheFolderAndKeepSavesWaiting) {
+    TempFolder folder;
+    const std::string outline = folder.file("d.kxt");
+    SaveDirectory(MakeTree("A\n"), outline);
+    auto reading = std::make_unique<DirectoryLock>(outline, fileio::LockKind::Shared);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Shape(LoadDirectory(outline)), "A");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kFolderLockWait / 2);
+    std::atomic<bool> released = false;
+    std::thread saver([&] {
+        SaveDirectory(MakeTree("B\n"), outline);
+        EXPECT_TRUE(released.load());
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    released = true;
+    reading.reset();
+    saver.join();
+    EXPECT_EQ(Shape(LoadDirectory(outline)), "B");
+}
+
+// A reader gives up too when a save's lock is held for ever, and says so.
+TEST(ConcurrentSaves, AReaderGivesUpOnAHolderThatNeverLetsGo) {
+    TempFolder folder;
+    const std::string outline = folder.file("d.kxt");
+    SaveDirectory(MakeTree("A\n"), outline);
+    const DirectoryLock stuck(outline);
+    std::string error;
+    std::thread reader([&] {
+        try {
+            LoadDirectory(outline);
+        } catch (const DirectoryError& e) {
+            error = e.what();
+        }
+    });
+    reader.join();
+    EXPECT_EQ(error, FolderBusyText(folder.path().string(), LockPurpose::Reading));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "directory/directory_error.h"
 #include "directory/directory_file.h"
 #include "directory/file_io.h"
+#include "directory/folder_lock.h"
 #include "tests/support/odd_files.h"
 #include "tests/support/temp_folder.h"
 #include "tree_builder.h"
@@ -150,6 +151,40 @@ TEST(FaultedLoad, AFailedReadOfTheRecordsIsReported) {
     fileio::SetFaultInjector(nullptr);
     EXPECT_EQ(FolderContents(folder.path().string()), before);
 }
+
+// The folder's lock held by another program for longer than anyone waits: a save writes
+// nothing and says which folder, a load reads nothing and says so too.
+TEST_F(FaultedSave, AFolderLockThatCannotBeHadStopsTheSaveAndTheLoad) {
+    const std::string folderPath = folder.path().string();
+    const auto before = FolderContents(folderPath);
+    InjectedFault fault(Operation::Lock, 1, EWOULDBLOCK, folderPath);
+    EXPECT_EQ(SaveError(BigTree(), outline),
+              "Le dossier " + folderPath +
+                  " est verrouillé par un autre programme : rien n'a été enregistré");
+    EXPECT_EQ(FolderContents(folderPath), before);
+    InjectedFault again(Operation::Lock, 1, EWOULDBLOCK, folderPath);
+    try {
+        LoadDirectory(outline);
+        ADD_FAILURE() << "the load went on without the lock";
+    } catch (const DirectoryError& e) {
+        EXPECT_EQ(std::string(e.what()), FolderBusyText(folderPath, LockPurpose::Reading));
+    }
+}
+
+// A file system that has no locks at all (or refuses them on a folder, as a network file system
+// does for an exclusive one) keeps no one out, so saves and loads work there as they always have.
+class FolderWithoutLocks : public FaultedSave, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FolderWithoutLocks, SavesAndLoadsGoOn) {
+    fileio::SetFaultInjector(
+        [](Operation op, const std::string&) { return op == Operation::Lock ? GetParam() : 0; });
+    SaveDirectory(MakeTree("Neuf\n\tEnfant\n\tAutre"), outline);
+    EXPECT_EQ(testing::Shape(LoadDirectory(outline)), "Neuf .Enfant .Autre");
+    fileio::SetFaultInjector(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, FolderWithoutLocks,
+                         ::testing::Values(ENOLCK, EOPNOTSUPP, EBADF, ENOSYS, EINVAL));
 
 } // namespace
 } // namespace kalepo

@@ -127,6 +127,18 @@ TEST_F(VCardCommands, ImportAddsTheCardsToTheDirectoryOnScreenAndReportsThem) {
               "\tZo\xEB ?\r\n");
 }
 
+// The cards come in whole, not entry by entry as typed ones: the close still knows the directory
+// changed and writes it.
+TEST_F(VCardCommands, TheCloseWritesTheImportedCards) {
+    const std::string file = folder.file("telephone.vcf");
+    WriteFileBytes(file, Card("Bruno", "Famille", "06 11"));
+    app.boxes().expectOpen(q(file));
+    trigger("ImporterdescontactsvCard1");
+    app.boxes().expectQuestion("Quitter Kalepo ???", Answer::Yes);
+    EXPECT_TRUE(app.window().close());
+    EXPECT_NE(ReadFileBytes(outline).find("\tBruno\r\n"), std::string::npos);
+}
+
 TEST_F(VCardCommands, ImportCancelledHalfWayLeavesTheDirectoryAsItWas) {
     const std::string file = folder.file("telephone.vcf");
     WriteFileBytes(file, Card("Bruno", "Famille") + Card("Chef", "Travail"));

@@ -151,5 +151,52 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"TitleBarClose", [](QMessageBox& b) { b.windowHandle()->close(); },
                 Answer::Closed}));
 
+// A question with the caller's own buttons: the first is the default (Enter), the last answers
+// Escape and a close by the title bar, so that every end but a deliberate click is the harmless
+// one.
+struct ChoiceEnd {
+    const char* name;
+    std::function<void(QMessageBox&)> end;
+    int chosen;
+};
+
+void PrintTo(const ChoiceEnd& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class Choice : public BoxTest, public ::testing::WithParamInterface<ChoiceEnd> {};
+
+TEST_P(Choice, AnswersWithThePositionOfTheButton) {
+    const QStringList buttons{QStringLiteral("&Garder les deux"),
+                              QStringLiteral("&Remplacer l'autre version"),
+                              QStringLiteral("Re&tour")};
+    ModalScript script;
+    script.then<QMessageBox>([&](QMessageBox& box) {
+        EXPECT_EQ(box.windowTitle(), QStringLiteral("Confirmation"));
+        EXPECT_EQ(box.icon(), QMessageBox::Question);
+        EXPECT_EQ(box.text(), QStringLiteral("Deux lignes\nde texte"));
+        EXPECT_EQ(ButtonTexts(box), buttons);
+        ASSERT_NE(box.defaultButton(), nullptr);
+        EXPECT_EQ(box.defaultButton()->text(), buttons.first());
+        GetParam().end(box);
+    });
+    EXPECT_EQ(
+        dialogs.choice(MessageKind::Confirmation, QStringLiteral("Deux lignes\nde texte"), buttons),
+        GetParam().chosen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, Choice,
+    ::testing::Values(
+        ChoiceEnd{"Enter", [](QMessageBox& b) { QTest::keyClick(&b, Qt::Key_Return); }, 0},
+        ChoiceEnd{"Second",
+                  [](QMessageBox& b) {
+                      ButtonNamed(b, QStringLiteral("&Remplacer l'autre version"))->click();
+                  },
+                  1},
+        ChoiceEnd{"Escape", [](QMessageBox& b) { QTest::keyClick(&b, Qt::Key_Escape); }, 2},
+        ChoiceEnd{"TitleBarClose", [](QMessageBox& b) { b.windowHandle()->close(); }, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace kalepo

@@ -56,6 +56,18 @@ TEST(ScriptedDialogs, AnswersInOrderAndRecordsEveryBox) {
     EXPECT_EQ(shown[5].fileDialog, save);
 }
 
+TEST(ScriptedDialogs, AChoiceRecordsItsButtonsAndAnswersWithOne) {
+    ScopedScriptedDialogs boxes;
+    boxes->expectChoice(QStringLiteral("Que faire ?"), 1);
+    const QStringList buttons{QStringLiteral("&A"), QStringLiteral("&B"), QStringLiteral("&C")};
+    EXPECT_EQ(Dialogs().choice(MessageKind::Confirmation, QStringLiteral("Que faire ?"), buttons),
+              1);
+    ASSERT_EQ(boxes->shown.size(), 1u);
+    EXPECT_EQ(boxes->shown[0].kind, QStringLiteral("choice"));
+    EXPECT_EQ(boxes->shown[0].caption, QStringLiteral("Confirmation"));
+    EXPECT_EQ(boxes->shown[0].buttons, buttons);
+}
+
 // ---- What a test learns when the code shows other boxes than expected ----
 
 struct MismatchCase {
@@ -95,6 +107,15 @@ const auto kAskQuit = [](ScriptedUserDialogs& b) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScriptedDialogsMismatch,
     ::testing::Values(MismatchCase{"UnexpectedBox", [](ScriptedUserDialogs&) {}, kAskQuit, 1},
+                      // A choice nobody expected gets its last button, the one that does nothing.
+                      MismatchCase{"UnexpectedChoice", [](ScriptedUserDialogs&) {},
+                                   [](ScriptedUserDialogs& b) {
+                                       EXPECT_EQ(
+                                           b.choice(MessageKind::Confirmation, QStringLiteral("?"),
+                                                    {QStringLiteral("a"), QStringLiteral("b")}),
+                                           1);
+                                   },
+                                   1},
                       MismatchCase{"OtherText",
                                    [](ScriptedUserDialogs& b) {
                                        b.expectQuestion(QStringLiteral("Quitter ?"), Answer::Yes);

@@ -1,0 +1,186 @@
+// The pair on disk and the window's tree: saves that never write over another program's save
+// unseen, and loading such a save again at once while the window has nothing of its own to lose.
+
+#include "mainwindow/tform1.h"
+
+#include "directory/directory_error.h"
+#include "directory/folder_lock.h"
+#include "directory/pair_holds_tree.h"
+#include "directory/side_pair_name.h"
+#include "directory/stamped_pair.h"
+#include "mainwindow/outline_view_state.h"
+#include "mainwindow/pair_watcher.h"
+#include "mainwindow/window_changes.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QTimer>
+
+namespace kalepo {
+
+namespace {
+
+constexpr int kCompleteStampDelayMs = 1000;
+
+QString ReloadedText() {
+    return QStringLiteral("Répertoire rechargé : modifié par un autre programme");
+}
+
+QString ChangedElsewhereText() {
+    return QStringLiteral("Le fichier a aussi été modifié par un autre programme");
+}
+
+QString KeptBesideText(const QString& path) {
+    return QStringLiteral("Version de Kalepo enregistrée sous %1").arg(QFileInfo(path).fileName());
+}
+
+} // namespace
+
+void TForm1::connectPair() {
+    changes_ = new WindowChanges(*model_, this);
+    pairWatcher_ = new PairWatcher(this);
+    connect(pairWatcher_, &PairWatcher::mayHaveChanged, this, &TForm1::PairMayHaveChanged);
+}
+
+bool TForm1::ChangedInWindow() const {
+    return changes_->changed();
+}
+
+void TForm1::pairInStep(const QString& path, const PairStamp& stamp) {
+    stamp_ = stamp;
+    changes_->clear();
+    pairWatcher_->watch(path);
+    if (!stamp_.contentKnown && !path.isEmpty()) {
+        // The load left the pair's bytes out of its stamp to open at full speed; they are read
+        // once the window has shown itself, so that a sync tool putting back the same bytes later
+        // is not taken for a change.
+        QTimer::singleShot(kCompleteStampDelayMs, this, [this, path] {
+            if (path != CurrentFile || stamp_.contentKnown)
+                return;
+            try {
+                CompleteStamp(stamp_, path.toStdString());
+            } catch (const DirectoryError&) {
+                // A save holds the folder: the stamp goes without the bytes, which is safe.
+            }
+        });
+    }
+}
+
+bool TForm1::SavePair(SaveOccasion occasion) {
+    const std::string path = CurrentFile.toStdString();
+    PairCheck check;
+    try {
+        check = CheckPair(stamp_, path);
+    } catch (const DirectoryError&) {
+        // Only a folder held for longer than anyone waits stops the look: the save it was for
+        // is what failed.
+        throw DirectoryError(FolderBusyText(PairFolder(path), LockPurpose::Saving));
+    }
+    // A pair that is gone holds nobody's work, and the window holds all of it: it is written
+    // again, as a tree changed in the window would be.
+    const bool gone = !check.now.outline.exists && !check.now.records.exists;
+    switch (StepFor(check.changed && !gone, ChangedInWindow() || gone, occasion)) {
+    case SaveStep::Skip:
+        if (check.changed)
+            return true; // the other program's version stays
+        stamp_ = check.now;
+        // Nothing to write where the pair already holds what a save would write; a pair in
+        // another form (written by hand, by another program) is written in ours, as always.
+        if (PairHoldsTree(model_->tree(), path))
+            return true;
+        if (const auto saved = SaveIfUnchanged(model_->tree(), path, check.now))
+            pairInStep(CurrentFile, *saved);
+        return true;
+    case SaveStep::Write:
+        if (const auto saved = SaveIfUnchanged(model_->tree(), path, check.now)) {
+            pairInStep(CurrentFile, *saved);
+            return true;
+        }
+        // Another program saved between the look and the save: decide again on what it left.
+        return SavePair(occasion);
+    case SaveStep::KeepBoth:
+        keepBothVersions();
+        return true;
+    case SaveStep::Ask:
+        break;
+    }
+    switch (AskAboutChangedPair(CurrentFile)) {
+    case ChangedPairChoice::Overwrite:
+        pairInStep(CurrentFile, SaveAndStamp(model_->tree(), path));
+        return true;
+    case ChangedPairChoice::KeepBoth:
+        keepBothVersions();
+        return true;
+    case ChangedPairChoice::Back:
+        break;
+    }
+    return false;
+}
+
+void TForm1::keepBothVersions() {
+    // The window's version becomes a pair of its own beside the other program's, and the window
+    // goes on with it: what is on screen is what that pair holds.
+    const QString side =
+        QString::fromStdString(SidePairPath(CurrentFile.toStdString(), LocalTimeNow()));
+    const PairStamp stamp = SaveAndStamp(model_->tree(), side.toStdString());
+    CurrentFile = side;
+    setCaptionFor(CurrentFile);
+    pairInStep(CurrentFile, stamp);
+    setStatusPanelText(0, KeptBesideText(side));
+}
+
+bool TForm1::busyForReload() const {
+    // Never under a command's feet: not while a box or a dialog is open (a command is waiting
+    // for it), a title is edited in place, a button of the mouse is down (a drag), a print job
+    // runs, or fields are being edited or an entry created.
+    const QWidget* focus = QApplication::focusWidget();
+    const bool editingInPlace = focus && focus != ui.treev && ui.treev->isAncestorOf(focus);
+    return QApplication::activeModalWidget() != nullptr || editingInPlace ||
+           QGuiApplication::mouseButtons() != Qt::NoButton || printing_ || PendingChanges() ||
+           titleEditable() || ui.b_enr->isVisibleTo(this);
+}
+
+void TForm1::PairMayHaveChanged() {
+    if (CurrentFile.isEmpty())
+        return;
+    if (busyForReload()) {
+        pairWatcher_->retryLater();
+        return;
+    }
+    PairCheck check;
+    try {
+        check = CheckPair(stamp_, CurrentFile.toStdString());
+    } catch (const DirectoryError&) {
+        pairWatcher_->retryLater(); // a save holds the folder: look again when it is done
+        return;
+    }
+    if (!check.changed) {
+        stamp_ = check.now;
+        return;
+    }
+    if (ChangedInWindow()) {
+        // Nothing is loaded over the user's changes; the next save asks what to do.
+        setStatusPanelText(0, ChangedElsewhereText());
+        return;
+    }
+    reloadPair();
+}
+
+void TForm1::reloadPair() {
+    LoadedPair loaded;
+    try {
+        loaded = LoadAndStamp(CurrentFile.toStdString());
+    } catch (const DirectoryError&) {
+        // Caught half-way (a sync tool writing one file, then the other), or gone: the window
+        // keeps what it shows, and the next change of the folder brings another look.
+        return;
+    }
+    const OutlineViewState view = CaptureViewState(*ui.treev, *model_);
+    model_->replaceTree(std::move(loaded.tree));
+    RestoreViewState(*ui.treev, *model_, view);
+    showItemCount();
+    pairInStep(CurrentFile, loaded.stamp);
+    setStatusPanelText(0, ReloadedText());
+}
+
+} // namespace kalepo
