@@ -14,11 +14,17 @@ namespace {
 
 constexpr int kExitFailed = 1;
 
+// "-" names standard output, as for most tools; a file named so is reached as "./-".
+bool NamesStandardOutput(std::string_view output) {
+    return output == "-";
+}
+
 int ExportVCard(int argc, char** argv) {
-    if (argc == 4)
+    const bool toFile = argc == 4 && !NamesStandardOutput(argv[3]);
+    if (toFile)
         vcard::RefuseDirectoryAsOutput(argv[2], argv[3]);
     const std::string text = vcard::ExportDirectory(argv[2]);
-    if (argc == 4)
+    if (toFile)
         vcard::WriteFileSafely(argv[3], text);
     else
         WriteToStandardOutput(text);

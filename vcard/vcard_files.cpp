@@ -3,6 +3,7 @@
 #include "directory/directory_error.h"
 #include "directory/directory_file.h"
 #include "directory/file_io.h"
+#include "vcard_controls.h"
 #include "vcard_export.h"
 #include "vcard_reader.h"
 #include "vcard_text.h"
@@ -81,7 +82,13 @@ std::string FallbackTitle(std::string_view vcardPath) {
         name.remove_prefix(slash + 1);
     if (const auto dot = name.rfind('.'); dot != std::string_view::npos && dot > 0)
         name = name.substr(0, dot);
-    return ToCodePage(name).bytes;
+    // A title like any other: on one line, at most what the window holds.
+    std::string title = ToCodePage(name).bytes;
+    CleanControls(title, TextShape::OneLine);
+    title = CleanTitle(title);
+    if (title.size() > kTitleCapacity)
+        title.resize(kTitleCapacity);
+    return title;
 }
 
 std::string NotVCardText(std::string_view path, std::size_t line, std::string_view reason) {

@@ -2,6 +2,7 @@
 
 #include "directory/codepage.h"
 #include "directory/entry_fields.h"
+#include "vcard_controls.h"
 #include "vcard_mapping.h"
 #include "vcard_text.h"
 
@@ -9,6 +10,7 @@
 #include <array>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace kalepo::vcard {
 
@@ -251,53 +253,56 @@ void Sort(const Card& card, CardContent& content) {
         content.title = JoinNonEmpty(Components(organisation->value, escapes, ", "), ", ");
 }
 
-// A text in the code page into `out`, with what that took noted in `report`.
-void Converted(std::string_view utf8, std::string_view label, CardReport& report,
+// A text in the code page into `out`, with what that took noted in `changes`.
+void Converted(std::string_view utf8, std::string_view label, std::vector<Change>& changes,
                std::string& out) {
     if (const std::size_t replaced = ToCodePage(utf8, out); replaced > 0)
-        report.changes.push_back(Noted(Change::Replaced, label, replaced));
+        changes.push_back(Noted(Change::Replaced, label, replaced));
 }
 
-std::string Converted(std::string_view utf8, std::string_view label, CardReport& report) {
+std::string Converted(std::string_view utf8, std::string_view label,
+                      std::vector<Change>& changes) {
     std::string out;
-    Converted(utf8, label, report, out);
+    Converted(utf8, label, changes, out);
     return out;
+}
+
+// Drops the control characters a text of that shape may not hold, noting what went.
+void WithoutControls(std::string& bytes, TextShape shape, std::string_view label,
+                     std::vector<Change>& changes) {
+    const ControlsCleaned cleaned = CleanControls(bytes, shape);
+    if (cleaned.lineBreaks > 0)
+        changes.push_back(Noted(Change::LineBreaks, label, cleaned.lineBreaks));
+    if (cleaned.tabs > 0)
+        changes.push_back(Noted(Change::Tabs, label, cleaned.tabs));
+    if (cleaned.removed > 0)
+        changes.push_back(Noted(Change::Controls, label, cleaned.removed));
+}
+
+void CutTo(std::string& bytes, std::size_t capacity, std::string_view label,
+           std::vector<Change>& changes) {
+    if (bytes.size() <= capacity)
+        return;
+    changes.push_back(Noted(Change::Cut, label, bytes.size(), capacity));
+    bytes.resize(capacity);
 }
 
 bool IsBlankByte(char c) {
     return c == ' ' || c == '\t';
 }
 
-bool IsLineBreakOrZero(char c) {
-    return c == '\r' || c == '\n' || c == '\0';
-}
-
-// A title on one line, into `bytes`: a line end (CR LF, CR or LF) becomes one space, then the
-// tree's own cleaning drops leading blanks.
-void Title(std::string_view utf8, CardReport& report, std::string& bytes) {
-    Converted(utf8, kTitleLabel, report, bytes);
-    if (std::none_of(bytes.begin(), bytes.end(), IsLineBreakOrZero) &&
-        (bytes.empty() || !IsBlankByte(bytes.front())))
-        return; // the usual case: nothing to mend
-    std::string flattened;
-    flattened.reserve(bytes.size());
-    bool breaks = false;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (IsLineBreakOrZero(c)) {
-            breaks = true;
-            flattened += ' ';
-            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-                ++i;
-        } else {
-            flattened += c;
-        }
+// A title as the tree and the window hold it, into `bytes`: in the code page, on one line,
+// without leading blanks (said only when `noteLeadingBlanks`), at most 255 characters.
+void TitleText(std::string_view utf8, std::string_view label, bool noteLeadingBlanks,
+               std::vector<Change>& changes, std::string& bytes) {
+    Converted(utf8, label, changes, bytes);
+    WithoutControls(bytes, TextShape::OneLine, label, changes);
+    if (!bytes.empty() && IsBlankByte(bytes.front())) {
+        if (noteLeadingBlanks)
+            changes.push_back(Noted(Change::LeadingBlanks, label));
+        bytes = CleanTitle(bytes);
     }
-    if (breaks)
-        report.changes.push_back(Noted(Change::LineBreaks, kTitleLabel));
-    if (!flattened.empty() && IsBlankByte(flattened.front()))
-        report.changes.push_back(Noted(Change::LeadingBlanks, kTitleLabel));
-    bytes = CleanTitle(flattened);
+    CutTo(bytes, kTitleCapacity, label, changes);
 }
 
 // A memo's text with every line end CR LF; most texts already are, and are taken as they stand.
@@ -315,9 +320,22 @@ std::string_view MemoText(std::string_view text, std::string& scratch) {
     return scratch;
 }
 
-// The titles of the entries a card goes under; `replaced` counts the characters that became "?".
+// Adds a change of a path, counted together with the path's other changes of its kind: a path
+// is one place, however many titles it names.
+void AddPathChange(std::vector<Change>& changes, const Change& change) {
+    for (Change& there : changes) {
+        if (there.kind == change.kind) {
+            there.count = change.kind == Change::Cut ? std::max(there.count, change.count)
+                                                     : there.count + change.count;
+            return;
+        }
+    }
+    changes.push_back(change);
+}
+
+// The titles of the entries a card goes under, with what making them titles took.
 std::vector<std::string> PlacePath(const CardContent& content, std::string_view fallbackTitle,
-                                   std::size_t& replaced) {
+                                   std::vector<Change>& changes) {
     std::vector<std::string> path;
     if (!content.hasPlace) {
         path.push_back(CleanTitle(fallbackTitle));
@@ -326,7 +344,10 @@ std::vector<std::string> PlacePath(const CardContent& content, std::string_view 
     if (content.place.empty())
         return path; // a top-level entry
     std::string_view rest = content.place;
-    for (bool more = true; more;) {
+    const std::size_t levels =
+        static_cast<std::size_t>(std::count(rest.begin(), rest.end(), kPathSeparator)) + 1;
+    std::vector<Change> titleChanges;
+    for (bool more = true; more && path.size() < kDepthBound;) {
         const std::size_t separator = rest.find(kPathSeparator);
         more = separator != std::string_view::npos;
         std::string utf8(rest.substr(0, separator));
@@ -335,10 +356,14 @@ std::vector<std::string> PlacePath(const CardContent& content, std::string_view 
         for (std::size_t at = utf8.find(kSlashInTitle); at != std::string::npos;
              at = utf8.find(kSlashInTitle, at + 1))
             utf8.replace(at, kSlashInTitle.size(), 1, kPathSeparator);
-        CodePageText title = ToCodePage(utf8);
-        replaced += title.replaced;
-        path.push_back(CleanTitle(title.bytes));
+        std::string& title = path.emplace_back();
+        titleChanges.clear();
+        TitleText(utf8, kPlaceLabel, false, titleChanges, title);
+        for (const Change& change : titleChanges)
+            AddPathChange(changes, change);
     }
+    if (levels > kDepthBound)
+        changes.push_back(Noted(Change::DepthCut, kPlaceLabel, levels, kDepthBound));
     return path;
 }
 
@@ -348,11 +373,14 @@ void FillRecord(const CardContent& content, EntryRecord& record, CardReport& rep
                 std::string& text, std::string& scratch) {
     const FieldMapping& notesRow = NotesRow();
     std::vector<std::string> extras;
+    // The labels of the extras, each once, in the order met; a set, since a card may name any
+    // number of labels of its own.
     std::string extraLabels;
+    std::unordered_set<std::string> labelsSeen;
     auto addExtra = [&](std::string_view label, std::string_view value) {
         extras.push_back(CodePageLabel(label) + std::string(kLabelSeparator) +
-                         Converted(value, label, report));
-        if (extraLabels.find(label) == std::string::npos) {
+                         Converted(value, label, report.changes));
+        if (labelsSeen.emplace(label).second) {
             if (!extraLabels.empty())
                 extraLabels += ", ";
             extraLabels += label;
@@ -373,7 +401,7 @@ void FillRecord(const CardContent& content, EntryRecord& record, CardReport& rep
         text.clear();
         if (!values.empty()) {
             Converted(row.multiLine ? MemoText(values.front(), scratch) : values.front(), row.label,
-                      report, text);
+                      report.changes, text);
         }
         if (&row == &notesRow && !extras.empty()) {
             report.changes.push_back(
@@ -384,6 +412,8 @@ void FillRecord(const CardContent& content, EntryRecord& record, CardReport& rep
                 text += extra;
             }
         }
+        WithoutControls(text, row.multiLine ? TextShape::Memo : TextShape::OneLine, row.label,
+                        report.changes);
         if (text.size() > row.capacity)
             report.changes.push_back(Noted(Change::Cut, row.label, text.size(), row.capacity));
         row.set(record, text);
@@ -462,12 +492,12 @@ DirectoryNode* CardImporter::ParentOf(const Content& content, CardReport& report
     // have changed what that place names, since the card went under the very entry it names.
     if (!lastPlace_ || content.hasPlace != lastPlace_->hasPlace ||
         content.place != lastPlace_->place) {
-        std::size_t replaced = 0;
-        DirectoryNode* parent = places_->Find(PlacePath(content, fallbackTitle_, replaced));
-        lastPlace_ = LastPlace{content.hasPlace, content.place, parent, replaced};
+        std::vector<Change> changes;
+        DirectoryNode* parent = places_->Find(PlacePath(content, fallbackTitle_, changes));
+        lastPlace_ = LastPlace{content.hasPlace, content.place, parent, std::move(changes)};
     }
-    if (lastPlace_->replaced > 0)
-        report.changes.push_back(Noted(Change::Replaced, kPlaceLabel, lastPlace_->replaced));
+    report.changes.insert(report.changes.end(), lastPlace_->changes.begin(),
+                          lastPlace_->changes.end());
     return lastPlace_->parent;
 }
 
@@ -496,6 +526,8 @@ void NoteReading(const Card& card, CardReport& report) {
         if (IsReadProperty(name))
             report.changes.push_back(Noted(Change::BinaryText, {}, 0, 0, name));
     }
+    for (const std::size_t line : card.nestedCards)
+        report.changes.push_back(Noted(Change::NestedCard, {}, line));
 }
 
 } // namespace
@@ -506,7 +538,7 @@ void CardImporter::Add(const Card& card) {
     CardReport report;
     report.card = result_.added + 1;
     std::string& title = content.titleBytes;
-    Title(content.title, report, title);
+    TitleText(content.title, kTitleLabel, true, report.changes, title);
     DirectoryNode* parent = ParentOf(content, report);
     auto record = std::make_unique<EntryRecord>();
     FillRecord(content, *record, report, content.text, content.scratch);

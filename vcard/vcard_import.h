@@ -19,11 +19,15 @@ struct Change {
     enum Kind {
         Cut,            // longer than its field: `count` characters cut to `capacity`
         Replaced,       // `count` characters the code page cannot hold became "?"
-        LineBreaks,     // a title's line breaks became spaces
+        LineBreaks,     // a one-line text's line breaks became spaces
+        Tabs,           // a one-line text's TABs became spaces
+        Controls,       // `count` other control characters were dropped
         LeadingBlanks,  // a title's leading spaces and TABs were dropped
         ExtrasInNotes,  // further values of one kind went into the notes; `labels` names them
+        DepthCut,       // a path of `count` levels cut to `capacity`
         UnknownCharset, // of the card: `labels` names a character set read the usual way
         BinaryText,     // of the card: property `labels` was BASE64 data that is not text
+        NestedCard,     // of the card: a card inside it, at line `count`, left out
     };
     Kind kind;
     std::string_view label; // the field, as the window labels it
@@ -38,6 +42,12 @@ struct CardReport {
     std::string title;    // the entry's title as stored (code page)
     std::vector<Change> changes;
 };
+
+// Bounds on what a card may make. A title is cut to what the window holds; a path deeper than
+// any real directory is cut there, so that no card can make an outline whose size grows with the
+// square of its own (each level is one more TAB on every line below it).
+inline constexpr std::size_t kTitleCapacity = 255;
+inline constexpr std::size_t kDepthBound = 64;
 
 struct ImportResult {
     std::size_t added = 0;
@@ -70,7 +80,7 @@ private:
         bool hasPlace;
         std::string place;
         DirectoryNode* parent;
-        std::size_t replaced;
+        std::vector<Change> changes;
     };
     DirectoryNode* ParentOf(const Content& content, CardReport& report);
 

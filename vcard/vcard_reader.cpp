@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <unordered_set>
 
 namespace kalepo::vcard {
 
@@ -42,9 +43,11 @@ private:
     std::size_t number_ = 0;
 };
 
+// Only spaces and TABs: a line of zero bytes or other control characters is not a blank line
+// but something that is not vCard.
 bool IsBlank(std::string_view line) {
     for (const char c : line) {
-        if (static_cast<unsigned char>(c) > ' ')
+        if (c != ' ' && c != '\t')
             return false;
     }
     return true;
@@ -171,13 +174,17 @@ bool IsBinaryByNature(std::string_view name) {
     return name == "PHOTO" || name == "LOGO" || name == "SOUND" || name == "KEY";
 }
 
-template <typename T> void AddOnce(std::vector<T>& list, T item, auto same) {
-    for (const T& there : list) {
-        if (same(there, item))
-            return;
+// What a card has already noted, so that each name is noted once: a set, since a card may name
+// any number of character sets or properties, and a search of the list for each would take time
+// growing with the square of the card's size.
+struct Noted {
+    std::unordered_set<std::string> charsets;
+    std::unordered_set<std::string> binaryText;
+    void Clear() {
+        charsets.clear();
+        binaryText.clear();
     }
-    list.push_back(std::move(item));
-}
+};
 
 bool HasNonAscii(std::string_view bytes) {
     for (const char c : bytes) {
@@ -188,17 +195,18 @@ bool HasNonAscii(std::string_view bytes) {
 }
 
 // The value's bytes as UTF-8 into `out`, noting on the card a character set not known.
-void DecodeValue(std::string_view bytes, std::string_view charset, Card& card, std::string& out) {
+void DecodeValue(std::string_view bytes, std::string_view charset, Card& card, Noted& noted,
+                 std::string& out) {
     DecodeCharset(bytes, charset, out);
-    if (!charset.empty() && !IsKnownCharset(charset) && HasNonAscii(bytes))
-        AddOnce(card.unknownCharsets, UnknownCharset{std::string(charset), IsValidUtf8(bytes)},
-                [](const UnknownCharset& a, const UnknownCharset& b) { return a.name == b.name; });
+    if (!charset.empty() && !IsKnownCharset(charset) && HasNonAscii(bytes) &&
+        noted.charsets.emplace(charset).second)
+        card.unknownCharsets.push_back(UnknownCharset{std::string(charset), IsValidUtf8(bytes)});
 }
 
 // One unfolded content line as a property, into `property`; false for a line that is not one,
 // or for binary data. What the card should be told (a character set not known, binary data
 // where text was meant) is noted on `card`.
-bool ParseContentLine(std::string_view line, Property& property, Card& card) {
+bool ParseContentLine(std::string_view line, Property& property, Card& card, Noted& noted) {
     const std::size_t colon = ValueColon(line);
     if (colon == std::string_view::npos)
         return false;
@@ -257,17 +265,17 @@ bool ParseContentLine(std::string_view line, Property& property, Card& card) {
             return false;
         const std::optional<std::string> decoded = DecodeBase64(value);
         if (!decoded || !LooksLikeText(*decoded)) {
-            AddOnce(card.binaryText, property.name,
-                    [](const std::string& a, const std::string& b) { return a == b; });
+            if (noted.binaryText.insert(property.name).second)
+                card.binaryText.push_back(property.name);
             return false;
         }
-        DecodeValue(*decoded, charset, card, property.value);
+        DecodeValue(*decoded, charset, card, noted, property.value);
         return true;
     }
     if (quotedPrintable)
-        DecodeValue(DecodeQuotedPrintable(value), charset, card, property.value);
+        DecodeValue(DecodeQuotedPrintable(value), charset, card, noted, property.value);
     else
-        DecodeValue(value, charset, card, property.value);
+        DecodeValue(value, charset, card, noted, property.value);
     return true;
 }
 
@@ -284,11 +292,13 @@ std::string_view VersionOf(const std::vector<std::string_view>& lines, std::size
 // Reads the card between the lines `begin` and `end` into `card`, whose storage is reused from
 // one card to the next.
 void ReadCard(const std::vector<std::string_view>& lines, std::size_t begin, std::size_t end,
-              Card& card) {
+              std::size_t firstLine, Card& card, Noted& noted) {
     std::size_t used = 0; // the properties before it hold this card's; the others are reused
-    card.line = begin + 1;
+    card.line = firstLine;
     card.unknownCharsets.clear();
     card.binaryText.clear();
+    card.nestedCards.clear();
+    noted.Clear();
     const bool version21 = VersionOf(lines, begin, end) == "2.1";
     card.escapes = version21 ? Escapes::Version21 : Escapes::Modern;
     std::string logical;
@@ -299,6 +309,7 @@ void ReadCard(const std::vector<std::string_view>& lines, std::size_t begin, std
             continue; // a stray continuation (of skipped binary data, say) or a blank line
         if (IsBegin(first)) {
             // A card inside the card: its lines belong to it, not to this one.
+            card.nestedCards.push_back(firstLine + (k - 1 - begin));
             k = EndOfCard(lines, k - 1).value_or(end) + 1;
             continue;
         }
@@ -326,7 +337,7 @@ void ReadCard(const std::vector<std::string_view>& lines, std::size_t begin, std
             whole = logical;
         if (used == card.properties.size())
             card.properties.emplace_back();
-        if (ParseContentLine(whole, card.properties[used], card))
+        if (ParseContentLine(whole, card.properties[used], card, noted))
             ++used;
     }
     card.properties.resize(used);
@@ -351,6 +362,8 @@ void ForEachCard(std::string_view fileBytes, const std::function<void(const Card
     LineReader reader(fileBytes);
     std::vector<std::string_view> lines;
     Card card;
+    Noted noted;
+    std::size_t cards = 0;
     std::string_view line;
     while (reader.Next(line)) {
         if (IsBlank(line))
@@ -370,10 +383,12 @@ void ForEachCard(std::string_view fileBytes, const std::function<void(const Card
         }
         if (!closed)
             throw FormatError(first, std::string(kEndMissing));
-        ReadCard(lines, 0, lines.size() - 1, card);
-        card.line = first;
+        ReadCard(lines, 0, lines.size() - 1, first, card, noted);
         onCard(card);
+        ++cards;
     }
+    if (cards == 0)
+        throw FormatError(1, std::string(kNoCard));
 }
 
 std::vector<Card> ReadCards(std::string_view fileBytes) {

@@ -38,6 +38,8 @@ struct Card {
     // Properties (upper case, each once) whose BASE64 value is not text, left out. PHOTO, LOGO,
     // SOUND and KEY, binary by nature, are left out without a word.
     std::vector<std::string> binaryText;
+    // The lines (counted from 1) of cards found inside the card, 2.1's AGENT, left out.
+    std::vector<std::size_t> nestedCards;
 };
 
 // A file that is not vCard, or ends inside a card. `line` counts from 1.
@@ -52,7 +54,8 @@ private:
 };
 
 // The cards of a file, in order. Blank lines between cards are allowed; anything else outside a
-// card, or a card without its END:VCARD, is a FormatError. Lines inside a card that are not
+// card, a card without its END:VCARD, or a file without a card (empty, or only blank lines) is a
+// FormatError. Lines inside a card that are not
 // properties, properties of binary data and cards nested in a card (2.1's AGENT) are skipped; a
 // BASE64 value that decodes to text is read as text.
 std::vector<Card> ReadCards(std::string_view fileBytes);
@@ -62,5 +65,6 @@ void ForEachCard(std::string_view fileBytes, const std::function<void(const Card
 
 inline constexpr std::string_view kBeginExpected = "BEGIN:VCARD attendu";
 inline constexpr std::string_view kEndMissing = "fiche sans END:VCARD";
+inline constexpr std::string_view kNoCard = "aucune fiche";
 
 } // namespace kalepo::vcard

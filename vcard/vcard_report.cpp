@@ -1,6 +1,7 @@
 #include "vcard_report.h"
 
 #include "directory/codepage.h"
+#include "vcard_text.h"
 
 namespace kalepo::vcard {
 
@@ -18,6 +19,8 @@ std::string ChangeText(const Change& change) {
                (change.readAsUtf8 ? "UTF-8" : "Windows-1252");
     if (change.kind == Change::BinaryText)
         return change.labels + " ignoré (BASE64 qui n'est pas du texte)";
+    if (change.kind == Change::NestedCard)
+        return "fiche imbriquée ignorée (ligne " + std::to_string(change.count) + ")";
     std::string text(change.label);
     text += ", ";
     switch (change.kind) {
@@ -32,6 +35,17 @@ std::string ChangeText(const Change& change) {
     case Change::LineBreaks:
         text += "retours à la ligne remplacés par des espaces";
         break;
+    case Change::Tabs:
+        text += "tabulations remplacées par des espaces";
+        break;
+    case Change::Controls:
+        text += Plural(change.count, "caractère de contrôle supprimé",
+                       "caractères de contrôle supprimés");
+        break;
+    case Change::DepthCut:
+        text += "coupé à " + std::to_string(change.capacity) + " niveaux (il y en avait " +
+                std::to_string(change.count) + ")";
+        break;
     case Change::LeadingBlanks:
         text += "blancs du début supprimés";
         break;
@@ -41,6 +55,7 @@ std::string ChangeText(const Change& change) {
         break;
     case Change::UnknownCharset:
     case Change::BinaryText:
+    case Change::NestedCard:
         break;
     }
     return text;
@@ -65,7 +80,9 @@ std::string CardReportText(const CardReport& report) {
             text += " ; ";
         text += ChangeText(report.changes[i]);
     }
-    return text;
+    // Titles, character sets and property names come from the file: no control character in
+    // them may reach the terminal as one.
+    return VisibleText(text);
 }
 
 } // namespace kalepo::vcard

@@ -80,13 +80,16 @@ TEST_F(VCardCli, ExportThenImportGivesTheSamePairByteForByte) {
     EXPECT_EQ(ReadFileBytes(path("copie.kxd")), ReadFileBytes(path("amis.kxd")));
 }
 
-TEST_F(VCardCli, ExportWithoutOutputFileWritesToStandardOutput) {
+TEST_F(VCardCli, ExportWithoutOutputFileOrWithDashWritesToStandardOutput) {
     writeDirectory("amis.kxt");
     cli("export-vcard " + path("amis.kxt") + " " + path("amis.vcf"));
-    const CliRun run = cli("export-vcard " + path("amis.kxt"));
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, ReadFileBytes(path("amis.vcf")));
-    EXPECT_EQ(run.out.rfind("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Amis\r\n", 0), 0u);
+    for (const char* output : {"", " -"}) {
+        const CliRun run = cli("export-vcard " + path("amis.kxt") + output);
+        EXPECT_EQ(run.status, 0) << output;
+        EXPECT_EQ(run.out, ReadFileBytes(path("amis.vcf"))) << output;
+        EXPECT_EQ(run.out.rfind("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Amis\r\n", 0), 0u);
+    }
+    EXPECT_FALSE(std::filesystem::exists("-"));
 }
 
 TEST_F(VCardCli, ImportPrintsTheCountThenEachChangedCard) {
@@ -118,19 +121,48 @@ TEST_F(VCardCli, ImportAddsAfterWhatIsThereAndChangesNothingOfIt) {
     EXPECT_EQ(records.substr(5 * kRecordSize), recordsBefore.substr(4 * kRecordSize));
 }
 
-TEST_F(VCardCli, EmptyFileAddsNothingAndLeavesAnExistingPairAlone) {
+// An empty file or one of zero bytes is not vCard: it writes nothing, neither over a pair nor a
+// new one.
+TEST_F(VCardCli, FileWithoutACardExitsWithOneAndWritesNothing) {
+    struct Case {
+        std::string bytes;
+        std::string reason;
+    };
     writeDirectory("amis.kxt");
     const ino_t before = inode("amis.kxt");
-    WriteFileBytes(path("vide.vcf"), "");
-    const CliRun run = cli("import-vcard " + path("vide.vcf") + " " + path("amis.kxt"));
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "0 fiche ajoutée\n");
-    EXPECT_EQ(inode("amis.kxt"), before); // not even written again
+    for (const Case& c : {Case{"", "aucune fiche"}, Case{"\r\n  \r\n", "aucune fiche"},
+                          Case{std::string(1 << 20, '\0'), "BEGIN:VCARD attendu"}}) {
+        WriteFileBytes(path("vide.vcf"), c.bytes);
+        const std::string expected = "Le fichier " + path("vide.vcf") +
+                                     " n'est pas un fichier vCard valide (ligne 1 : " + c.reason +
+                                     ")\n";
+        const CliRun existing = cli("import-vcard " + path("vide.vcf") + " " + path("amis.kxt"));
+        EXPECT_EQ(existing.status, 1) << c.reason;
+        EXPECT_EQ(existing.out, "");
+        EXPECT_EQ(existing.err, expected);
+        EXPECT_EQ(inode("amis.kxt"), before); // not even written again
 
-    const CliRun fresh = cli("import-vcard " + path("vide.vcf") + " " + path("neuf.kxt"));
-    EXPECT_EQ(fresh.status, 0);
-    EXPECT_EQ(ReadFileBytes(path("neuf.kxt")), "");
-    EXPECT_TRUE(exists("neuf.kxd"));
+        const CliRun fresh = cli("import-vcard " + path("vide.vcf") + " " + path("neuf.kxt"));
+        EXPECT_EQ(fresh.status, 1);
+        EXPECT_EQ(fresh.err, expected);
+        EXPECT_FALSE(exists("neuf.kxt"));
+        EXPECT_FALSE(exists("neuf.kxd"));
+    }
+}
+
+// Titles and names from the file never reach the terminal as escape sequences.
+TEST_F(VCardCli, ReportLinesShowNoControlCharacter) {
+    WriteFileBytes(path("piege.vcf"),
+                   "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:\x1B]2;titre\x07\x1B[2JZo\xC3\xAB \xCE\xA9\r\n"
+                   "NOTE;CHARSET=\x1B[5m\xC2\x9B:\xE9\r\nEND:VCARD\r\n");
+    const CliRun run = cli("import-vcard " + path("piege.vcf") + " " + path("d.kxt"));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "1 fiche ajoutée\n"
+                       "Fiche 1 (]2;titre[2JZoë ?) : Titre, 1 caractère remplacé par \"?\" (absent "
+                       "de la page de code) ; Titre, 3 caractères de contrôle supprimés ; "
+                       "jeu de caractères \\x1B[5m\\x9B inconnu, lu comme Windows-1252\n");
+    for (const char c : run.out)
+        EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 || c == '\n') << int(c);
 }
 
 TEST_F(VCardCli, NotVCardExitsWithOneAndWritesNothing) {

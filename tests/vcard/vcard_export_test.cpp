@@ -1,5 +1,6 @@
 // The export's text, and export then import giving back the same tree and fields.
 
+#include "vcard/vcard_controls.h"
 #include "vcard/vcard_export.h"
 #include "vcard/vcard_import.h"
 #include "vcard/vcard_reader.h"
@@ -127,9 +128,13 @@ TEST(VCardText, EscapesAndUnescapesEachOther) {
 // Every entry in every shape the tree allows, with texts that need each escape and fold.
 DirectoryTree AwkwardTree() {
     DirectoryTree tree;
+    // Every byte of the code page above ASCII but the five it leaves undefined, which stand for
+    // control characters and which an import therefore never stores.
     std::string allHighBytes;
-    for (int b = 0x80; b <= 0xFF; ++b)
-        allHighBytes += static_cast<char>(b);
+    for (int b = 0x80; b <= 0xFF; ++b) {
+        if (!IsControlByte(static_cast<unsigned char>(b)))
+            allHighBytes += static_cast<char>(b);
+    }
     DirectoryNode* amis =
         tree.AddChildEntry(nullptr, "Amis",
                            Record({"01 23 45 67 89", "", "", "06 00", "amis@exemple.fr", "", "",
@@ -152,9 +157,8 @@ DirectoryTree AwkwardTree() {
         tree.AddChildEntry(dupont, "Dupont", Record({phone}));
     }
     tree.AddChildEntry(nullptr, allHighBytes,
-                       Record({"", "", "", "", "", "", allHighBytes.substr(0, 128)}));
+                       Record({"", "", "", "", "", "", allHighBytes.substr(0, 123)}));
     tree.AddChildEntry(nullptr, "Fin   ", Record({"   ", "", "", "", "", "", "   ", "\r\n"}));
-    tree.AddChildEntry(nullptr, "a\tb \x01\x7F", Record({"\x01", "", "", "", "", "", "", "\x7F"}));
     // Fields at full capacity, in characters that take two and three octets in UTF-8.
     DirectoryNode* full = tree.AddChildEntry(
         nullptr, std::string(200, '\xE9'),
@@ -214,6 +218,23 @@ TEST(ExportThenImport, LoneLineEndsComeBackAsCrLf) {
     ImportCards(ReadCards(ExportVCards(tree)), "inutile", imported);
     EXPECT_EQ(imported.topLevel(0)->record()->Adresse.text(), "a\r\nb\r\nc");
     EXPECT_EQ(imported.topLevel(0)->record()->Notes.text(), "x\r\n");
+}
+
+// A pair written elsewhere may hold control characters in any field; its export reads back
+// without them, each change reported.
+TEST(ExportThenImport, ControlCharactersOfAPairWrittenElsewhereAreDropped) {
+    DirectoryTree tree;
+    tree.AddChildEntry(nullptr, "a\tb \x01\x7F",
+                       Record({"\x01 2", "", "", "", "", "", "x\ty\x0C", "\x7F"}));
+    DirectoryTree imported;
+    const ImportResult result = ImportCards(ReadCards(ExportVCards(tree)), "inutile", imported);
+    const DirectoryNode& node = *imported.topLevel(0);
+    EXPECT_EQ(node.title(), "a b ");
+    EXPECT_EQ(node.record()->TelPrive.text(), " 2");
+    EXPECT_EQ(node.record()->Adresse.text(), "x\ty");
+    EXPECT_EQ(node.record()->Notes.text(), "");
+    ASSERT_EQ(result.changed.size(), 1u);
+    EXPECT_EQ(result.changed[0].changes.size(), 5u);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "vcard/vcard_import.h"
 #include "vcard/vcard_reader.h"
 #include "vcard/vcard_report.h"
+#include "vcard/vcard_text.h"
 #include "directory/directory_file.h"
 
 #include <gtest/gtest.h>
@@ -363,10 +364,11 @@ INSTANTIATE_TEST_SUITE_P(Rules, ImportOneCard, ::testing::Values(
         {.Web = "http://a.fr", .Notes = std::string(250, 'n') + "\r\nWeb"},
         "Fiche 1 (A) : Notes, 1 valeur en plus ajoutée (Web) ; "
         "Notes, coupé à 255 caractères (il y en avait 269)"},
-    ImportCase{"NestedAgentCardSkipped",
+    ImportCase{"NestedAgentCardSkippedAndReported",
         "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Chef\r\nAGENT:\r\nBEGIN:VCARD\r\nVERSION:2.1\r\n"
         "FN:Assistant\r\nTEL:99\r\nEND:VCARD\r\nTEL:01\r\nEND:VCARD\r\n",
-        {"contacts"}, "Chef", {.TelPrive = "01"}, ""},
+        {"contacts"}, "Chef", {.TelPrive = "01"},
+        "Fiche 1 (Chef) : fiche imbriquée ignorée (ligne 5)"},
     ImportCase{"Utf16WithByteOrderMark",
         Utf16Le(u"BEGIN:VCARD\r\nFN:\u00E9\u2013\U0001F600\r\nEND:VCARD\r\n"),
         {"contacts"}, "\xE9\x96?", {},
@@ -396,14 +398,93 @@ INSTANTIATE_TEST_SUITE_P(Rules, ImportOneCard, ::testing::Values(
         {"contacts"}, "A", {},
         "Fiche 1 (A) : NOTE ignoré (BASE64 qui n'est pas du texte)"}
 ));
+// Text from elsewhere reaches a modem, a printer and a terminal: one-line fields and titles keep
+// no control character, memos only their line ends and TABs, and every change is reported.
+INSTANTIATE_TEST_SUITE_P(ControlCharacters, ImportOneCard, ::testing::Values(
+    ImportCase{"LineBreaksInANumberBecomeSpaces",
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:A\r\nTEL:123\\nATH0\\nATDT0899\r\nEND:VCARD\r\n",
+        {"contacts"}, "A", {.TelPrive = "123 ATH0 ATDT0899"},
+        "Fiche 1 (A) : Tel privé, retours à la ligne remplacés par des espaces"},
+    ImportCase{"EscapeBellAndZeroLeaveTheMailAndWeb",
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:A\r\nEMAIL:a\x1B[2J@b.fr\x07\r\nURL:http://x.fr/" +
+        std::string(1, '\0') + "a\tb\r\nEND:VCARD\r\n",
+        {"contacts"}, "A", {.Mail = "a[2J@b.fr", .Web = "http://x.fr/a b"},
+        "Fiche 1 (A) : Mail, 2 caractères de contrôle supprimés ; Web, tabulations remplacées "
+        "par des espaces ; Web, 1 caractère de contrôle supprimé"},
+    ImportCase{"MemosKeepLineEndsAndTabsOnly",
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:A\r\nNOTE:page\f1\\n\tretrait\x1B[0m\r\n"
+        "ADR:;;1 rue\\n\x0B" "2e \x7F\xC2\x81\xC2\x9D;;;;\r\nEND:VCARD\r\n",
+        {"contacts"}, "A", {.Adresse = "1 rue\r\n2e ", .Notes = "page1\r\n\tretrait[0m"},
+        "Fiche 1 (A) : Adresse, 4 caractères de contrôle supprimés ; "
+        "Notes, 2 caractères de contrôle supprimés"},
+    ImportCase{"TitleTakesNone",
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\x1B]2;Zo\xC3\xAB\x07\x1B[2J\tA\r\nEND:VCARD\r\n",
+        {"contacts"}, "]2;Zo\xEB[2J A", {},
+        "Fiche 1 (]2;Zoë[2J A) : Titre, tabulations remplacées par des espaces ; "
+        "Titre, 3 caractères de contrôle supprimés"},
+    ImportCase{"PathTitlesTakeNone",
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:X\r\nCATEGORIES:A\x1B[1m/B\tC\r\nEND:VCARD\r\n",
+        {"A[1m", "B C"}, "X", {},
+        "Fiche 1 (X) : Catégories, 1 caractère de contrôle supprimé ; "
+        "Catégories, tabulations remplacées par des espaces"},
+    // A character set's name is shown as text: the terminal sees no escape sequence.
+    ImportCase{"UnknownCharsetNameShownAsText",
+        "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:A\r\nNOTE;CHARSET=\x1B[31m\x9B:\xE9\r\nEND:VCARD\r\n",
+        {"contacts"}, "A", {.Notes = "\xE9"},
+        "Fiche 1 (A) : jeu de caractères \\x1B[31m\\x9B inconnu, lu comme Windows-1252"}
+));
+
+// What the window holds: a title of 255 characters, a path no real directory goes beyond.
+INSTANTIATE_TEST_SUITE_P(Bounds, ImportOneCard, ::testing::Values(
+    ImportCase{"TitleCutTo255",
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + std::string(300, 't') + "\r\nEND:VCARD\r\n",
+        {"contacts"}, std::string(255, 't'), {},
+        "Fiche 1 (" + std::string(60, 't') + "\xE2\x80\xA6) : Titre, coupé à 255 caractères "
+        "(il y en avait 300)"},
+    ImportCase{"PathTitleCutTo255",
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:X\r\nCATEGORIES:" + std::string(256, 'p') +
+        "/q\r\nEND:VCARD\r\n",
+        {std::string(255, 'p'), "q"}, "X", {},
+        "Fiche 1 (X) : Catégories, coupé à 255 caractères (il y en avait 256)"},
+    ImportCase{"PathCutTo64Levels",
+        [] {
+            std::string path = "n";
+            for (int i = 1; i < 70; ++i)
+                path += "/n";
+            return "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:X\r\nCATEGORIES:" + path +
+                   "\r\nEND:VCARD\r\n";
+        }(),
+        std::vector<std::string>(64, "n"), "X", {},
+        "Fiche 1 (X) : Catégories, coupé à 64 niveaux (il y en avait 70)"}
+));
 // clang-format on
 
-TEST(ImportCards, EmptyFileAddsNothing) {
-    for (const char* text : {"", "\r\n\r\n", "\xEF\xBB\xBF", "  \n"}) {
-        DirectoryTree tree;
-        EXPECT_EQ(ImportCards(ReadCards(text), "contacts", tree).added, 0u) << text;
-        EXPECT_EQ(tree.EntryCount(), 0u);
+// An empty file, or one of blank lines only or of zero bytes, is not vCard: nothing to add, and
+// an import says so instead of making an empty directory.
+TEST(ReadCards, FileWithoutACardIsNotVCard) {
+    struct Case {
+        std::string text;
+        std::string_view reason;
+    };
+    for (const Case& c : {Case{"", kNoCard}, Case{"\r\n\r\n", kNoCard},
+                          Case{"\xEF\xBB\xBF", kNoCard}, Case{"  \n\t", kNoCard},
+                          Case{std::string(1 << 20, '\0'), kBeginExpected}}) {
+        try {
+            ReadCards(c.text);
+            ADD_FAILURE() << c.text.size();
+        } catch (const FormatError& error) {
+            EXPECT_EQ(error.line(), 1u);
+            EXPECT_EQ(error.what(), c.reason);
+        }
     }
+}
+
+TEST(VisibleText, ShowsControlsAndStrayBytesAsText) {
+    EXPECT_EQ(VisibleText("Zo\xC3\xAB \xE2\x82\xAC"), "Zo\xC3\xAB \xE2\x82\xAC");
+    EXPECT_EQ(VisibleText("\x1B]2;t\x07\x1B[2J"), "\\x1B]2;t\\x07\\x1B[2J");
+    EXPECT_EQ(VisibleText(std::string("a\0b\x7F\r\n", 6)), "a\\x00b\\x7F\\x0D\\x0A");
+    // C1 controls as UTF-8 (U+009B, the one-character CSI), and bytes that are not UTF-8.
+    EXPECT_EQ(VisibleText("\xC2\x9B" "31m \x9B\xFF"), "\\x9B31m \\x9B\\xFF");
 }
 
 TEST(ImportCards, NotVCardIsAFormatErrorWithItsLine) {
