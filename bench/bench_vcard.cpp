@@ -69,6 +69,19 @@ void ExportVCard(benchmark::State& state) {
         vcard::WriteFileSafely(target, vcard::ExportDirectory(s.outline));
 }
 
+// One file per card into a new folder; the folder of the last run is removed untimed. Its
+// baseline is export_vcard: the same cards into one file.
+void ExportSplit(benchmark::State& state) {
+    const Sample& s = TheSample();
+    const std::string target = (WorkFolder() / "split").string();
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(target);
+        state.ResumeTiming();
+        vcard::ExportDirectoryToFolder(s.outline, target);
+    }
+}
+
 // Into a new pair each time, as a first import makes it.
 void ImportVCard(benchmark::State& state) {
     const Sample& s = TheSample();
@@ -169,6 +182,10 @@ int main(int argc, char** argv) {
         ->Arg(kEntries)
         ->Unit(benchmark::kMillisecond)
         ->MinTime(3.0);
+    benchmark::RegisterBenchmark("export_vcard_split", ExportSplit)
+        ->Arg(kEntries)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(3.0);
     benchmark::RegisterBenchmark("import_vcard", ImportVCard)
         ->Arg(kEntries)
         ->Unit(benchmark::kMillisecond)
@@ -196,6 +213,8 @@ int main(int argc, char** argv) {
                 t["export_vcard"] / baseline);
     std::printf("import-vcard 100000: %.2fx of load + save (goal 3x)\n",
                 t["import_vcard"] / baseline);
+    std::printf("export-vcard --split 100000: %.2fx of the export to one file (goal 5x)\n",
+                t["export_vcard_split"] / t["export_vcard"]);
     std::printf("import-vcard 10 MB of hostile cards (many character sets, many property names): "
                 "%.2fx of 10 MB of plain cards (goal 3x)\n",
                 t["import_hostile_10MB"] / t["import_plain_10MB"]);

@@ -27,6 +27,7 @@ void Import(std::string_view bytes, DirectoryTree& tree) {
     try {
         vcard::CardImporter importer(tree, "fuzz");
         vcard::ForEachCard(bytes, [&](const vcard::Card& card) { importer.Add(card); });
+        importer.Finish();
     } catch (const vcard::FormatError&) {
     }
 }

@@ -21,6 +21,8 @@ std::string ChangeText(const Change& change) {
         return change.labels + " ignoré (BASE64 qui n'est pas du texte)";
     if (change.kind == Change::NestedCard)
         return "fiche imbriquée ignorée (ligne " + std::to_string(change.count) + ")";
+    if (change.kind == Change::MalformedLine)
+        return "ligne " + std::to_string(change.count) + " illisible, ignorée";
     std::string text(change.label);
     text += ", ";
     switch (change.kind) {
@@ -56,6 +58,7 @@ std::string ChangeText(const Change& change) {
     case Change::UnknownCharset:
     case Change::BinaryText:
     case Change::NestedCard:
+    case Change::MalformedLine:
         break;
     }
     return text;
@@ -83,6 +86,31 @@ std::string CardReportText(const CardReport& report) {
     // Titles, character sets and property names come from the file: no control character in
     // them may reach the terminal as one.
     return VisibleText(text);
+}
+
+std::string FileNoteText(const FileNote& note) {
+    const std::string line = "Ligne " + std::to_string(note.line) + " : ";
+    switch (note.kind) {
+    case FileNote::StrayLine:
+        return line + "hors d'une fiche, ignorée";
+    case FileNote::CutShort:
+        return line + "fiche sans END:VCARD, ignorée";
+    }
+    return line;
+}
+
+std::vector<std::string> ReportLines(const ImportResult& result) {
+    std::vector<std::string> lines;
+    lines.reserve(result.changed.size() + result.notes.size());
+    auto card = result.changed.begin();
+    auto note = result.notes.begin();
+    while (card != result.changed.end() || note != result.notes.end()) {
+        if (note == result.notes.end() || (card != result.changed.end() && card->line < note->line))
+            lines.push_back(CardReportText(*card++));
+        else
+            lines.push_back(FileNoteText(*note++));
+    }
+    return lines;
 }
 
 } // namespace kalepo::vcard

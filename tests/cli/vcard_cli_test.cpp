@@ -87,7 +87,7 @@ TEST_F(VCardCli, ExportWithoutOutputFileOrWithDashWritesToStandardOutput) {
         const CliRun run = cli("export-vcard " + path("amis.kxt") + output);
         EXPECT_EQ(run.status, 0) << output;
         EXPECT_EQ(run.out, ReadFileBytes(path("amis.vcf"))) << output;
-        EXPECT_EQ(run.out.rfind("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Amis\r\n", 0), 0u);
+        EXPECT_EQ(run.out.rfind("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:", 0), 0u);
     }
     EXPECT_FALSE(std::filesystem::exists("-"));
 }
@@ -179,14 +179,63 @@ TEST_F(VCardCli, NotVCardExitsWithOneAndWritesNothing) {
     EXPECT_EQ(inode("amis.kxt"), before);
     EXPECT_EQ(ReadFileBytes(path("amis.kxd")), recordsBefore);
 
-    WriteFileBytes(path("coupe.vcf"), "BEGIN:VCARD\r\nFN:A\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:B");
+    // No card whole: nothing to import.
+    WriteFileBytes(path("coupe.vcf"), "\r\nBEGIN:VCARD\r\nFN:A\r\nBEGIN:VCARD\r\nFN:B");
     const CliRun intoNew = cli("import-vcard " + path("coupe.vcf") + " " + path("neuf.kxt"));
     EXPECT_EQ(intoNew.status, 1);
     EXPECT_EQ(intoNew.err, "Le fichier " + path("coupe.vcf") +
-                               " n'est pas un fichier vCard valide (ligne 4 : fiche sans "
+                               " n'est pas un fichier vCard valide (ligne 2 : fiche sans "
                                "END:VCARD)\n");
     EXPECT_FALSE(exists("neuf.kxt"));
     EXPECT_FALSE(exists("neuf.kxd"));
+}
+
+// A damaged file still gives its whole cards; what was left out is told by line, in file order
+// with the cards' own lines.
+TEST_F(VCardCli, ImportTellsWhatItLeftOutByLine) {
+    WriteFileBytes(path("abime.vcf"), "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:A\r\nEND:VCARD\r\n"
+                                      "---\r\n"
+                                      "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:B\r\nsans deux-points\r\n"
+                                      "END:VCARD\r\n"
+                                      "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:C");
+    const CliRun run = cli("import-vcard " + path("abime.vcf") + " " + path("d.kxt"));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "2 fiches ajoutées\n"
+                       "Ligne 5 : hors d'une fiche, ignorée\n"
+                       "Fiche 2 (B) : ligne 9 illisible, ignorée\n"
+                       "Ligne 11 : fiche sans END:VCARD, ignorée\n");
+    EXPECT_EQ(ReadFileBytes(path("d.kxt")), "abime\r\n\tA\r\n\tB\r\n");
+}
+
+// One file per card in a new folder, the option before or after the directory; the folder made
+// again from it is the same directory.
+TEST_F(VCardCli, SplitWritesAFolderOfCards) {
+    writeDirectory("amis.kxt");
+    for (const std::string& arguments :
+         {"export-vcard --split " + path("un") + " " + path("amis.kxt"),
+          "export-vcard " + path("amis.kxt") + " --split " + path("deux")}) {
+        const CliRun run = cli(arguments);
+        EXPECT_EQ(run.status, 0) << arguments;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "");
+    }
+    std::string joined;
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path("un"))) {
+        names.insert(entry.path().filename().string());
+        joined += ReadFileBytes(entry.path().string());
+        EXPECT_EQ(ReadFileBytes(path("deux/") + entry.path().filename().string()),
+                  ReadFileBytes(entry.path().string()));
+    }
+    EXPECT_EQ(names.size(), 5u);
+    WriteFileBytes(path("joint.vcf"), joined);
+    EXPECT_EQ(cli("import-vcard " + path("joint.vcf") + " " + path("copie.kxt")).status, 0);
+    EXPECT_EQ(ReadFileBytes(path("copie.kxt")), ReadFileBytes(path("amis.kxt")));
+    EXPECT_EQ(ReadFileBytes(path("copie.kxd")), ReadFileBytes(path("amis.kxd")));
+
+    const CliRun again = cli("export-vcard --split " + path("un") + " " + path("amis.kxt"));
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(again.err, "Le dossier " + path("un") + " n'est pas vide.\n");
 }
 
 TEST_F(VCardCli, FailuresOfTheFilesExitWithOneAndWriteNothing) {
@@ -217,7 +266,9 @@ TEST_F(VCardCli, FailuresOfTheFilesExitWithOneAndWriteNothing) {
 }
 
 TEST_F(VCardCli, WrongArgumentsExitWithTwoAndTheUsage) {
-    for (const char* arguments : {"export-vcard", "export-vcard a.kxt b.vcf c", "import-vcard",
+    for (const char* arguments : {"export-vcard", "export-vcard a.kxt b.vcf c",
+                                  "export-vcard --split a.kxt", "export-vcard a b c d",
+                                  "import-vcard",
                                   "import-vcard a.vcf", "import-vcard a.vcf b.kxt c"}) {
         const CliRun run = cli(arguments);
         EXPECT_EQ(run.status, 2) << arguments;
