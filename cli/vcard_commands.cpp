@@ -34,7 +34,7 @@ int ExportVCard(int argc, char** argv) {
 int ImportVCard(char** argv) {
     const vcard::ImportResult result = vcard::ImportFile(argv[2], argv[3]);
     std::printf("%s\n", vcard::AddedText(result.added).c_str());
-    for (const std::string& line : vcard::ReportLines(result))
+    for (const std::string& line : vcard::ImportReportLines(result))
         std::printf("%s\n", line.c_str());
     return 0;
 }

@@ -1,14 +1,29 @@
 #include "contact/dial_command.h"
 
-#include "platform/code_page_text.h"
+#include <algorithm>
+#include <string_view>
 
 namespace kalepo {
 
+namespace {
+
+constexpr std::string_view kDialCharacters = "0123456789+*#,;!@WPTABCDwptabcd .-()/";
+
+bool IsDialCharacter(QChar c) {
+    return c.unicode() < 0x80 &&
+           kDialCharacters.find(static_cast<char>(c.unicode())) != std::string_view::npos;
+}
+
+} // namespace
+
+bool IsDialable(const QString& number) {
+    return std::all_of(number.begin(), number.end(), IsDialCharacter);
+}
+
 std::optional<std::string> DialCommand(const QString& number) {
-    std::optional<std::string> bytes = ToCodePage(number);
-    if (!bytes)
+    if (!IsDialable(number))
         return std::nullopt;
-    return "ATDT" + *bytes + "\r\n";
+    return "ATDT" + number.toStdString() + "\r\n";
 }
 
 QString SerialDeviceFor(const QString& portName, const IniProfile& settings) {

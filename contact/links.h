@@ -8,7 +8,9 @@
 
 namespace kalepo {
 
-// "mailto:" followed by the mail field's text, unchanged (spaces included).
+// "mailto:" followed by the mail field's text as one address: the text is unchanged (spaces
+// included) but encoded, so that no part of it reads as header fields (?attach=, &bcc=), a
+// fragment or a second recipient.
 QUrl MailLink(const QString& field);
 
 // The web field's text as typed when it names its scheme; a text without one ("www.kalepo.org")

@@ -31,6 +31,20 @@ bool OutputDrained(int fd) {
     return ::ioctl(fd, TIOCOUTQ, &queued) != 0 || queued <= 0;
 }
 
+// The terminal's settings with the line discipline's rewriting switched off and everything
+// else as it was: output processing (a LF sent as CR LF), echo (the modem's answer sent back to
+// it), canonical input and its special characters, and the translation of received line ends.
+// Speed, character size, parity and the stripping of the eighth bit that goes with it, flow
+// control (IXON/IXOFF, CRTSCTS), break handling and the read time-outs (VMIN/VTIME) stay as the
+// system has them.
+termios WithoutRewriting(termios settings) {
+    settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL | ECHOCTL | ECHOPRT |
+                                               ECHOKE | ICANON | ISIG | IEXTEN);
+    settings.c_iflag &= ~static_cast<tcflag_t>(INLCR | IGNCR | ICRNL);
+    return settings;
+}
+
 } // namespace
 
 std::unique_ptr<ModemLine> ModemLine::open(const std::string& device) {
@@ -46,14 +60,26 @@ std::unique_ptr<ModemLine> ModemLine::open(const std::string& device) {
         ::close(fd);
         return nullptr;
     }
+    termios former{};
+    if (::tcgetattr(fd, &former) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    const termios plain = WithoutRewriting(former);
+    if (::tcsetattr(fd, TCSANOW, &plain) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
     ::ioctl(fd, TIOCEXCL);
-    return std::unique_ptr<ModemLine>(new ModemLine(fd, device));
+    return std::unique_ptr<ModemLine>(new ModemLine(fd, device, former));
 }
 
 ModemLine::~ModemLine() {
     // A hang-up drops what was not sent: otherwise the close would wait for a stuck line to
     // drain, which on a serial port can take half a minute.
     ::tcflush(fd_, TCOFLUSH);
+    // The port is left as it was found, for whatever uses it next.
+    ::tcsetattr(fd_, TCSANOW, &former_);
     ::ioctl(fd_, TIOCNXCL);
     ::close(fd_);
 }

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -58,6 +59,16 @@ FindDialog::FindDialog(QWidget* parent) : QDialog(parent) {
     layout->addLayout(fields, 1);
     layout->addLayout(buttons);
     setMinimumWidth(380);
+}
+
+void FindDialog::keyPressEvent(QKeyEvent* event) {
+    // F3 repeats the search here as it does from the tree.
+    if (event->key() == Qt::Key_F3 && event->modifiers() == Qt::NoModifier) {
+        if (next_->isEnabled())
+            emit findNext();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 QString FindDialog::findText() const {

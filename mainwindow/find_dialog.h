@@ -1,12 +1,14 @@
 #pragma once
 // The find dialog: modeless, it stays open beside the main window. The search always runs
-// forward, so there is no direction choice; each press of "Suivant" asks for one search step.
+// forward, so there is no direction choice; each press of "Suivant" (or F3) asks for one search
+// step.
 // The dialog keeps its text, its boxes and the position where the next step starts between
 // openings.
 
 #include <QDialog>
 
 class QCheckBox;
+class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 
@@ -30,6 +32,9 @@ public:
 signals:
     // "Suivant" pressed: run one search step.
     void findNext();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QLineEdit* text_;

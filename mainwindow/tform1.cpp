@@ -72,6 +72,7 @@ void TForm1::setUpCommands() {
     for (QLineEdit* field : entryFields())
         field->setValidator(new CodePageValidator(CodePageValidator::Field::Entry, field));
     ui.itemname->setValidator(new CodePageValidator(CodePageValidator::Field::Title, ui.itemname));
+    ui.itemname->setMaxLength(kTitleMaxLength);
     ui.Memo1->setMaxLength(kMemoMaxLength);
     ui.Memo2->setMaxLength(kMemoMaxLength);
     connectEditing();
@@ -82,6 +83,7 @@ void TForm1::setUpCommands() {
     connectAccess();
     connectHelp();
     connectOutput();
+    connectVCard();
 }
 
 TForm1::~TForm1() = default;

@@ -88,6 +88,9 @@ protected:
 public:
     // The memos hold at most this many stored characters, a line break counting as two.
     static constexpr int kMemoMaxLength = 255;
+    // What the title field holds. A title of a pair written elsewhere may be longer: the field
+    // shows its start, and the commands that take the entry on screen take all of it.
+    static constexpr int kTitleMaxLength = 255;
 
     // The directory on screen: the tree the outline view shows.
     DirectoryModel& model() { return *model_; }
@@ -122,6 +125,9 @@ public:
 
     // File commands and closing (tform1_files.cpp). Failures throw; RunCommand shows them.
     void Charger1Click();
+    // "&Charger" with the file already chosen (named on the command line, or handed over by a
+    // second copy of the program): the same steps, questions and saves, without the dialog.
+    void OpenDirectoryFile(const QString& path);
     void Sauver1Click();
     void Sauversous1Click();
     void Nouveau1Click();
@@ -193,9 +199,22 @@ public:
     void Imprimertout1Click();
     void ExportPressePapier1Click();
 
+    // vCard import and export (tform1_vcard.cpp), on the same library as kalepo-cli. An import
+    // adds the cards of a file to the directory on screen; an export writes the directory on
+    // screen as one vCard file. Both run behind a progress box whose "Annuler" stops them with
+    // nothing changed.
+    FileDialogSettings VCardOpenDialog;
+    FileDialogSettings VCardSaveDialog;
+    void ImporterdescontactsvCard1Click();
+    void ExporterenvCard1Click();
+
 private:
     void connectOutput();
+    void connectVCard();
     ShownEntry entryOnScreen() const;
+    // The title of the entry on screen: the title field's text, or the whole title of the shown
+    // entry when the field holds only its start.
+    QString titleOnScreen() const;
     void printLines(PrintSource& source);
     // The printer chosen in the last print dialog of this run (at first the system's default).
     std::unique_ptr<QPrinter> printer_;
@@ -208,6 +227,8 @@ protected:
 private:
     void connectEditing();
     void connectFileCommands();
+    // "&Charger"'s steps, the file chosen by `choose` (nothing: the user gave up).
+    void LoadDirectoryChosenBy(const std::function<std::optional<QString>()>& choose);
     // Connects each menu item to its command, run through RunCommand so that the error which
     // stops a command is shown.
     using Command = void (TForm1::*)();

@@ -13,6 +13,8 @@ namespace {
 
 const QString kUserSection = QStringLiteral("User");
 const QString kPasswordKey = QStringLiteral("PW");
+const QString kPasswordsDiffer =
+    QStringLiteral("Les deux mots de passe sont différents : mot de passe inchangé.");
 
 } // namespace
 
@@ -60,6 +62,17 @@ void TForm1::Motdepasse1Click() {
     }
     const QString chosen = Dialogs().inputBox(caption, QStringLiteral("Nouveau mot de passe : "),
                                               QString(), InputEcho::Masked);
+    // A masked password typed once could hold a typo that locks the user out at the next start:
+    // a new password is typed twice, and nothing changes unless both agree. Clearing the
+    // password locks nobody out, so an empty answer is not asked again.
+    if (!chosen.isEmpty()) {
+        const QString confirmed = Dialogs().inputBox(
+            caption, QStringLiteral("Confirmer le mot de passe : "), QString(), InputEcho::Masked);
+        if (confirmed != chosen) {
+            Dialogs().notice(MessageKind::Error, kPasswordsDiffer);
+            return;
+        }
+    }
     const std::optional<QString> value = StoredPassword(chosen);
     if (!value) {
         ShowError(QStringLiteral("Mémoire insuffisante"));

@@ -16,6 +16,10 @@ namespace {
 // window.
 constexpr std::chrono::seconds kDialWriteTimeout{3};
 
+const QString kNotDialable =
+    QStringLiteral("Impossible de composer ce numéro : il contient un caractère qu'un modem ne "
+                   "compose pas");
+
 } // namespace
 
 void TForm1::connectContact() {
@@ -45,6 +49,13 @@ void TForm1::DialPhone(const QString& number) {
         Desktop().requestCall({number, ApplicationTitle(), QStringLiteral(""), QStringLiteral("")});
         return;
     }
+    // A number a modem cannot dial goes nowhere: its other characters might end the dial
+    // command and start another one. The line held by an earlier dial is left as it is.
+    const std::optional<std::string> command = DialCommand(number);
+    if (!command) {
+        Dialogs().plainNotice(kNotDialable);
+        return;
+    }
     QString port;
     for (QAction* item : {ui.COM11, ui.COM21, ui.COM31, ui.COM41}) {
         if (item->isChecked())
@@ -58,8 +69,7 @@ void TForm1::DialPhone(const QString& number) {
         Dialogs().plainNotice(QStringLiteral("Imossible d'ouvrir ") + port);
         return;
     }
-    const std::optional<std::string> command = DialCommand(number);
-    if (!command || !PortHandle->write(*command, kDialWriteTimeout))
+    if (!PortHandle->write(*command, kDialWriteTimeout))
         Dialogs().plainNotice(QStringLiteral("Impossible d'écrire sur ") + port);
 }
 

@@ -78,11 +78,19 @@ void TForm1::Sauversous1Click() {
 }
 
 void TForm1::Charger1Click() {
+    LoadDirectoryChosenBy([this] { return Dialogs().openFile(OpenDialog1); });
+}
+
+void TForm1::OpenDirectoryFile(const QString& path) {
+    LoadDirectoryChosenBy([&path] { return std::optional<QString>(path); });
+}
+
+void TForm1::LoadDirectoryChosenBy(const std::function<std::optional<QString>()>& choose) {
     if (!AbandonPendingChanges())
         return;
     raz2();
     AutomaticSave();
-    const std::optional<QString> chosen = Dialogs().openFile(OpenDialog1);
+    const std::optional<QString> chosen = choose();
     if (!chosen)
         return;
     OpenDialog1.fileName = QFileInfo(*chosen).fileName();

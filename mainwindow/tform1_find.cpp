@@ -2,19 +2,33 @@
 
 #include "mainwindow/tform1.h"
 
+#include "mainwindow/beside_placement.h"
 #include "mainwindow/find_dialog.h"
+#include "mainwindow/find_keys.h"
 #include "mainwindow/title_match.h"
 #include "platform/code_page_text.h"
+
+#include <QScreen>
 
 namespace kalepo {
 
 void TForm1::connectFind() {
     FindDialog1 = new FindDialog(this);
     connect(FindDialog1, &FindDialog::findNext, this, &TForm1::FindDialog1Find);
+    connect(new FindKeys(ui.treev, FindDialog1), &FindKeys::findNext, this,
+            &TForm1::FindDialog1Find);
     connect(ui.Chercher1, &QAction::triggered, this, &TForm1::Chercher1Click);
 }
 
 void TForm1::Chercher1Click() {
+    // Opened beside the window, on its screen, so that it never hides the entry a hit shows;
+    // once open it stays where the user leaves it.
+    if (!FindDialog1->isVisible()) {
+        FindDialog1->adjustSize();
+        if (const QScreen* screen = this->screen())
+            FindDialog1->move(PlaceBeside(frameGeometry(), FindDialog1->frameGeometry().size(),
+                                          screen->availableGeometry()));
+    }
     FindDialog1->show();
     FindDialog1->raise();
     FindDialog1->activateWindow();

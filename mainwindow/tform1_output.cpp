@@ -11,15 +11,23 @@
 #include "platform/clipboard.h"
 #include "platform/code_page_text.h"
 
+#include <QFileInfo>
 #include <QScopedValueRollback>
 
 namespace kalepo {
 
 namespace {
 
-// Where a job that could not start was to go: the PDF file, or the printer's name.
+// Where a job that failed was to go: the PDF file, or the printer's name.
 QString Destination(const QPrinter& printer) {
     return printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
+}
+
+// The name a job carries in the print queue and in a PDF file's properties: the directory's
+// name ("amis" for amis.kxt), or the program's for a directory that has none yet.
+QString DocumentName(const QString& currentFile) {
+    const QString name = QFileInfo(currentFile).completeBaseName();
+    return name.isEmpty() ? ApplicationTitle() : name;
 }
 
 } // namespace
@@ -32,9 +40,21 @@ void TForm1::connectOutput() {
     });
 }
 
+QString TForm1::titleOnScreen() const {
+    const QString shown = ui.itemname->text();
+    // Only a read-only field shows a stored title (in create mode it holds what is typed).
+    if (shown.size() < kTitleMaxLength || !ui.itemname->isReadOnly())
+        return shown;
+    const DirectoryNode* node = model_->nodeOf(shownNode_);
+    if (!node)
+        return shown;
+    const QString whole = FromCodePage(node->title());
+    return whole.startsWith(shown) ? whole : shown;
+}
+
 ShownEntry TForm1::entryOnScreen() const {
     return {
-        .title = ui.itemname->text(),
+        .title = titleOnScreen(),
         .telPrive = ui.Edit1->text(),
         .telPro = ui.Edit2->text(),
         .telFax = ui.Edit3->text(),
@@ -67,6 +87,8 @@ void TForm1::Imprimertout1Click() {
 void TForm1::printLines(PrintSource& source) {
     if (!printer_)
         printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer_->setDocName(DocumentName(CurrentFile));
+    printer_->setCreator(ApplicationTitle());
     switch (Dialogs().printDialog(*printer_)) {
     case PrintChoice::NoPrinter:
         throw CommandError(QStringLiteral("Aucune imprimante par défaut sélectionnée"));
@@ -81,8 +103,11 @@ void TForm1::printLines(PrintSource& source) {
         RunPrintJob(*printer_, source, [&progress](std::size_t done, std::size_t total) {
             return progress.carryOn(done, total);
         });
-    if (!outcome.started)
-        throw CommandError(QStringLiteral("Impossible d'imprimer sur ") + Destination(*printer_));
+    // A cancelled job has printed nothing and says nothing; any other job that did not reach
+    // its printer or file says why.
+    if (outcome.error)
+        throw CommandError(QStringLiteral("Impossible d'imprimer sur %1 : %2")
+                               .arg(Destination(*printer_), *outcome.error));
 }
 
 void TForm1::ExportPressePapier1Click() {

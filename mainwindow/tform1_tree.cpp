@@ -50,10 +50,15 @@ void TForm1::Editerletitre1Click() {
     DirectoryNode* node = selectedNode();
     if (!node)
         return;
-    const QString answer =
-        Dialogs().inputBox(QStringLiteral("Modifier le titre"), QStringLiteral("Taper le titre"),
-                           FromCodePage(node->title()));
+    const QString current = FromCodePage(node->title());
+    const QString answer = Dialogs().inputBox(QStringLiteral("Modifier le titre"),
+                                              QStringLiteral("Taper le titre"), current);
     if (answer.isEmpty())
+        return;
+    // The box holds 255 characters: a longer title (from a pair written elsewhere) confirmed as
+    // the box showed it stays whole.
+    if (answer.size() == kTitleMaxLength && current.size() > answer.size() &&
+        current.startsWith(answer))
         return;
     const std::optional<std::string> title = ToCodePage(answer);
     if (!title) {

@@ -20,8 +20,18 @@ public:
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override;
+
+    // At most this many characters of a title are laid out to be shown; the rest of a longer
+    // one could not show on any screen and goes into the ellipsis.
+    static constexpr qsizetype kShownCharacters = 4096;
+
+protected:
+    // The row's text, cut where no screen could show more, so that painting and sizing a row
+    // cost the same for a title of any length.
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
 private:
     EditedHandler edited_;

@@ -52,6 +52,11 @@ TDATreeView::HitFlags TDATreeView::HitTest(QPoint position) const {
     // text out at fractional widths and rounds up, so the same is done here.
     const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
     const QString text = index.data(Qt::DisplayRole).toString();
+    // A title may be of any length (a pair written elsewhere has no limit). Every character
+    // of the code page that shows is at least a pixel wide, so a title with more characters
+    // than there are pixels up to the pointer reaches past it without being measured.
+    if (text.size() > position.x() - item.left())
+        return HitFlags(OnItem | OnLabel);
     const int textWidth =
         static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(text)));
     const int labelEnd = item.left() + textWidth + 2 * margin;

@@ -1,7 +1,7 @@
 #include "output/printer_text_channel.h"
 
 #include <QGuiApplication>
-#include <QPrinter>
+#include <QPagedPaintDevice>
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +22,7 @@ bool IsControl(QChar c) {
 
 } // namespace
 
-PrinterTextChannel::PrinterTextChannel(QPrinter& printer) : printer_(printer) {}
+PrinterTextChannel::PrinterTextChannel(QPagedPaintDevice& printer) : printer_(printer) {}
 
 PrinterTextChannel::~PrinterTextChannel() {
     close();
@@ -50,7 +50,7 @@ bool PrinterTextChannel::open() {
     ascent_ = metrics_->ascent();
     tabWidth_ = kCharactersPerTab * metrics_->averageCharWidth();
     widestCharacter_ = metrics_->maxWidth();
-    const QRectF printable = printer_.pageRect(QPrinter::DevicePixel);
+    const QRectF printable = printer_.pageLayout().paintRectPixels(printer_.logicalDpiX());
     pageWidth_ = printable.width();
     linesPerPage_ = std::max(1, static_cast<int>(std::floor(printable.height() / lineHeight_)));
     line_ = 0;
@@ -65,15 +65,16 @@ void PrinterTextChannel::close() {
         painter_.end();
 }
 
-void PrinterTextChannel::writeLine(const QString& line) {
+bool PrinterTextChannel::writeLine(const QString& line) {
     if (!isOpen())
-        return;
+        return true;
     QStringView rest(line);
     while (!rest.isEmpty()) {
         const auto control = std::find_if(rest.begin(), rest.end(), IsControl);
         const qsizetype plain = control - rest.begin();
         const bool tabFollows = plain < rest.size() && rest[plain] == kTab;
-        writeText(rest.left(plain), tabFollows);
+        if (!writeText(rest.left(plain), tabFollows))
+            return false;
         if (plain == rest.size())
             break;
         const QChar c = rest[plain];
@@ -93,10 +94,13 @@ void PrinterTextChannel::writeLine(const QString& line) {
         }
     }
     newLine();
+    return true;
 }
 
-void PrinterTextChannel::writeText(QStringView text, bool positionNeeded) {
+bool PrinterTextChannel::writeText(QStringView text, bool positionNeeded) {
     while (!text.isEmpty()) {
+        if (carryOn_ && !carryOn_())
+            return false;
         qsizetype fits = fittingLength(text, pageWidth_ - x_);
         if (fits == 0) {
             newLine();
@@ -111,24 +115,32 @@ void PrinterTextChannel::writeText(QStringView text, bool positionNeeded) {
         else if (positionNeeded)
             x_ += metrics_->horizontalAdvance(piece);
     }
+    return true;
 }
 
 qsizetype PrinterTextChannel::fittingLength(QStringView text, qreal room) const {
     // Most lines are short enough to fit even in the font's widest characters; they are not
     // measured at all. Only Latin-1 characters count on that: any others may be drawn from a
     // fallback font with wider characters.
-    const bool latin1 =
-        std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x100; });
-    if (widestCharacter_ > 0 && latin1 &&
-        static_cast<qreal>(text.size()) * widestCharacter_ <= room)
+    if (widestCharacter_ > 0 && static_cast<qreal>(text.size()) * widestCharacter_ <= room &&
+        std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x100; }))
         return text.size();
     const auto width = [&](qsizetype n) {
         return metrics_->horizontalAdvance(text.left(n).toString());
     };
-    if (width(text.size()) <= room)
-        return text.size();
+    // Only a start about one printed line long is measured, so that a text of any length costs
+    // time in proportion to the line, not to the text: a start twice as long as the room holds
+    // in average characters, doubled until it no longer fits.
+    const qreal average = std::max<qreal>(metrics_->averageCharWidth(), 1);
+    qsizetype measured = std::min<qsizetype>(
+        text.size(), static_cast<qsizetype>(std::ceil(2 * std::max<qreal>(room, 0) / average)) + 8);
+    while (width(measured) <= room) {
+        if (measured == text.size())
+            return text.size();
+        measured = std::min(text.size(), 2 * measured);
+    }
     // The widest start that fits: widths grow with the number of characters.
-    qsizetype low = 0, high = text.size() - 1;
+    qsizetype low = 0, high = measured - 1;
     while (low < high) {
         const qsizetype middle = (low + high + 1) / 2;
         if (width(middle) <= room)

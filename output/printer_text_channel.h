@@ -9,21 +9,27 @@
 //
 // One channel is one print job: it starts when the channel opens and ends when it closes, at
 // the latest when the channel is destroyed, so a job is closed whatever stops the writing.
+//
+// A line of any length costs time in proportion to its length: only a piece about as long as
+// one printed line is measured at a time, and a job can be stopped between any two printed
+// lines, also inside one long line of text.
 
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
-class QPrinter;
+class QPagedPaintDevice;
 
 namespace kalepo {
 
 class PrinterTextChannel {
 public:
-    explicit PrinterTextChannel(QPrinter& printer);
+    // Prints on a printer or a PDF writer, which must outlive the channel.
+    explicit PrinterTextChannel(QPagedPaintDevice& printer);
     ~PrinterTextChannel();
     PrinterTextChannel(const PrinterTextChannel&) = delete;
     PrinterTextChannel& operator=(const PrinterTextChannel&) = delete;
@@ -35,8 +41,12 @@ public:
     // printer that is gone); nothing has been printed then.
     bool open();
     bool isOpen() const { return painter_.isActive(); }
-    // Prints one line; the next line starts below it.
-    void writeLine(const QString& line);
+    // Asked before each printed line, a piece of a long line included; false stops the
+    // printing there.
+    void setCarryOn(std::function<bool()> carryOn) { carryOn_ = std::move(carryOn); }
+    // Prints one line; the next line starts below it. False when the carry-on said stop before
+    // the whole line was printed (nothing more is printed then).
+    bool writeLine(const QString& line);
     // Ends the job and hands it to the printer. Does nothing when the job is not open.
     void close();
 
@@ -47,7 +57,8 @@ private:
     // Prints text without control characters from the present position, breaking it where the
     // line is full. The position after it is worked out only when something follows on the
     // same line (a TAB); any other end of the text starts a new line anyway.
-    void writeText(QStringView text, bool positionNeeded);
+    // False when stopped before the end of the text.
+    bool writeText(QStringView text, bool positionNeeded);
     void newLine();
     void newPage();
     // Starts the pages the printing has moved on to. Pages are started only when something is
@@ -57,7 +68,8 @@ private:
     // so that even a character wider than the page moves the printing on.
     qsizetype fittingLength(QStringView text, qreal room) const;
 
-    QPrinter& printer_;
+    QPagedPaintDevice& printer_;
+    std::function<bool()> carryOn_;
     QPainter painter_;
     QFont font_;
     std::optional<QFontMetricsF> metrics_;

@@ -11,17 +11,13 @@
 
 namespace kalepo {
 
-namespace {
-
-QString DefaultFolder() {
+QString InstanceFolder() {
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     return runtime.isEmpty() ? QDir::tempPath() : runtime;
 }
 
-} // namespace
-
 SingleInstance::SingleInstance(QString name, QString folder)
-    : path_(QDir(folder.isEmpty() ? DefaultFolder() : folder)
+    : path_(QDir(folder.isEmpty() ? InstanceFolder() : folder)
                 .filePath(name + QStringLiteral(".lock"))) {}
 
 SingleInstance::~SingleInstance() {

@@ -7,6 +7,10 @@
 
 namespace kalepo {
 
+// The folder the lock lives in: the user's runtime folder, or the temporary folder when there is
+// none.
+QString InstanceFolder();
+
 class SingleInstance {
 public:
     // folder empty: the user's runtime folder, or the temporary folder when there is none.

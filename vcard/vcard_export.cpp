@@ -112,7 +112,8 @@ std::string PathComponent(std::string_view title) {
 }
 
 void ForEachExportedCard(const DirectoryTree& tree,
-                         const std::function<void(std::string_view, std::string_view)>& onCard) {
+                         const std::function<void(std::string_view, std::string_view)>& onCard,
+                         const Progress& progress) {
     // By level, for the entries of the parent being walked: their CATEGORIES value, their parent's
     // order and UID, and how many siblings so far had each title (a child's UID counts them).
     struct Level {
@@ -123,6 +124,8 @@ void ForEachExportedCard(const DirectoryTree& tree,
         std::unordered_map<std::string_view, std::size_t> titlesSeen;
     };
     std::vector<Level> levels(1);
+    // Asked every so many entries: often enough for a progress box, rarely enough to cost nothing.
+    constexpr std::size_t kProgressEvery = 256;
     std::size_t order = 0;
     std::string card;
     std::string line;
@@ -142,6 +145,8 @@ void ForEachExportedCard(const DirectoryTree& tree,
         card.clear();
         AppendCard(card, line, node, Place{here.path, order, here.parentOrder, uid});
         onCard(uid.Text(), card);
+        if (progress && order % kProgressEvery == 0 && !progress(order, tree.EntryCount()))
+            throw Cancelled{};
         if (node.childCount() == 0)
             return;
         if (levels.size() < level + 2)
@@ -157,10 +162,11 @@ void ForEachExportedCard(const DirectoryTree& tree,
     });
 }
 
-std::string ExportVCards(const DirectoryTree& tree) {
+std::string ExportVCards(const DirectoryTree& tree, const Progress& progress) {
     std::string out;
     out.reserve(tree.EntryCount() * 400);
-    ForEachExportedCard(tree, [&](std::string_view, std::string_view card) { out += card; });
+    ForEachExportedCard(
+        tree, [&](std::string_view, std::string_view card) { out += card; }, progress);
     return out;
 }
 

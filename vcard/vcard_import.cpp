@@ -668,11 +668,20 @@ void CardImporter::Finish() {
 }
 
 ImportResult ImportText(std::string_view fileBytes, std::string_view fallbackTitle,
-                        DirectoryTree& tree) {
+                        DirectoryTree& tree, const Progress& progress) {
     CardImporter importer(tree, fallbackTitle);
     std::vector<FileNote> notes;
+    // The file's lines measure how far the reading has come: each card tells its first line.
+    const std::size_t lines =
+        progress ? static_cast<std::size_t>(std::count(fileBytes.begin(), fileBytes.end(), '\n')) + 1
+                 : 0;
     ForEachCard(
-        fileBytes, [&](const Card& card) { importer.Add(card); },
+        fileBytes,
+        [&](const Card& card) {
+            importer.Add(card);
+            if (progress && !progress(std::min(card.line, lines), lines))
+                throw Cancelled{};
+        },
         [&](const FileNote& note) { notes.push_back(note); });
     importer.Finish();
     ImportResult result = std::move(importer.result());

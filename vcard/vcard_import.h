@@ -6,6 +6,7 @@
 #include "directory/directory_tree.h"
 #include "vcard_ordered_entries.h"
 #include "vcard_path_places.h"
+#include "vcard_progress.h"
 #include "vcard_reader.h"
 
 #include <cstddef>
@@ -64,8 +65,10 @@ struct ImportResult {
 // after which the tree may hold some of its cards). A card that keeps its place in an exported
 // tree goes there (OrderedEntries); any other goes by CATEGORIES (PathPlaces): a card without it
 // goes under the top-level entry titled `fallbackTitle` (code page), made if missing.
+// `progress`, when given, hears after each card of the file's lines read so far and may stop the
+// import (Cancelled, the tree then holding some of the cards: the caller drops it).
 ImportResult ImportText(std::string_view fileBytes, std::string_view fallbackTitle,
-                        DirectoryTree& tree);
+                        DirectoryTree& tree, const Progress& progress = {});
 // The same for cards already read.
 ImportResult ImportCards(const std::vector<Card>& cards, std::string_view fallbackTitle,
                          DirectoryTree& tree);

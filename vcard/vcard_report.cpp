@@ -99,7 +99,7 @@ std::string FileNoteText(const FileNote& note) {
     return line;
 }
 
-std::vector<std::string> ReportLines(const ImportResult& result) {
+std::vector<std::string> ImportReportLines(const ImportResult& result) {
     std::vector<std::string> lines;
     lines.reserve(result.changed.size() + result.notes.size());
     auto card = result.changed.begin();

@@ -22,6 +22,6 @@ std::string CardReportText(const CardReport& report);
 std::string FileNoteText(const FileNote& note);
 
 // Every line after the count: the cards' and the file's, in the file's order.
-std::vector<std::string> ReportLines(const ImportResult& result);
+std::vector<std::string> ImportReportLines(const ImportResult& result);
 
 } // namespace kalepo::vcard

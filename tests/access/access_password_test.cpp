@@ -73,5 +73,42 @@ TEST(AccessPassword, AValueInNeitherFormMatchesNothing) {
     }
 }
 
+// A hash whose costs were edited by hand would make the check run for minutes, for ever or
+// out of memory: costs this program never writes make the value damaged, refused at once
+// like any other hand-edited value, even with the right password.
+struct EditCase {
+    const char* name;
+    const char* from;
+    const char* to;
+};
+
+void PrintTo(const EditCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class EditedHash : public ::testing::TestWithParam<EditCase> {};
+
+TEST_P(EditedHash, IsDamagedAndMatchesNothing) {
+    const QString written = StoredPassword("abc").value();
+    ASSERT_TRUE(PasswordMatches("abc", written));
+    ASSERT_TRUE(written.contains(GetParam().from)) << written.toStdString();
+    QString edited = written;
+    edited.replace(GetParam().from, GetParam().to);
+    EXPECT_FALSE(PasswordMatches("abc", edited)) << edited.toStdString();
+    EXPECT_FALSE(PasswordMatches("", edited));
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, EditedHash,
+                         ::testing::Values(EditCase{"EndlessPasses", ",t=2,", ",t=4294967295,"},
+                                           EditCase{"HugeMemory", "m=65536,", "m=4294967295,"},
+                                           EditCase{"GibibyteOfMemory", "m=65536,", "m=1048576,"},
+                                           EditCase{"MorePasses", ",t=2,", ",t=3,"},
+                                           EditCase{"FewerPasses", ",t=2,", ",t=1,"},
+                                           EditCase{"ManyLanes", ",p=1$", ",p=16777215$"},
+                                           EditCase{"OtherVersion", "$v=19$", "$v=16$"},
+                                           EditCase{"OtherAlgorithm", "$argon2id$", "$argon2i$"},
+                                           EditCase{"LeadingZeros", ",t=2,", ",t=02,"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace kalepo

@@ -119,8 +119,10 @@ TEST_F(AccessPassword, TheQuestionIsAskedOnlyAtTheFirstShowing) {
 TEST_F(AccessPassword, SettingAPasswordStoresASaltedHash) {
     TForm1& w = app.start();
     app.boxes().expectInput("Nouveau mot de passe : ", "abc");
+    app.boxes().expectInput("Confirmer le mot de passe : ", "abc");
     w.ui.Motdepasse1->trigger();
     expectBox(0, kChangeCaption, "Nouveau mot de passe : ");
+    expectBox(1, kChangeCaption, "Confirmer le mot de passe : ");
     const QString stored = storedPassword();
     EXPECT_TRUE(stored.startsWith("$argon2id$")) << stored.toStdString();
     EXPECT_TRUE(PasswordMatches("abc", stored));
@@ -136,6 +138,7 @@ TEST_F(AccessPassword, AChangeAsksForTheCurrentPasswordAndReplacesTheOldCodes) {
     TForm1& w = app.start();
     app.boxes().expectInput("Mot de passe actuel : ", "abc");
     app.boxes().expectInput("Nouveau mot de passe : ", QStringLiteral("été 2024"));
+    app.boxes().expectInput("Confirmer le mot de passe : ", QStringLiteral("été 2024"));
     w.ui.Motdepasse1->trigger();
     expectBox(1, kChangeCaption, "Mot de passe actuel : ");
     expectBox(2, kChangeCaption, "Nouveau mot de passe : ");
@@ -193,10 +196,76 @@ TEST_F(AccessPassword, ASettingsFileThatCannotBeWrittenKeepsThePassword) {
 TEST_F(AccessPassword, TheChangeTakesEffectAtTheNextStart) {
     TForm1& w = app.start();
     app.boxes().expectInput("Nouveau mot de passe : ", "abc");
+    app.boxes().expectInput("Confirmer le mot de passe : ", "abc");
     w.ui.Motdepasse1->trigger();
     app.destroy();
     app.boxes().expectInput("Mot de passe : ", "abc");
     EXPECT_TRUE(app.start().isVisible());
+}
+
+// The new password is typed twice; only two equal answers change the stored value.
+struct ConfirmCase {
+    const char* name;
+    std::optional<QString> confirmed; // nothing: "Annuler"
+};
+
+void PrintTo(const ConfirmCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Confirmation : public AccessPassword, public ::testing::WithParamInterface<ConfirmCase> {};
+
+TEST_P(Confirmation, ThatDiffersSaysSoAndChangesNothing) {
+    writeStored("979899");
+    app.boxes().expectInput("Mot de passe : ", "abc");
+    TForm1& w = app.start();
+    const std::string before = app.ini();
+    app.boxes().expectInput("Mot de passe actuel : ", "abc");
+    app.boxes().expectInput("Nouveau mot de passe : ", "Secret 1");
+    app.boxes().expectInput("Confirmer le mot de passe : ", GetParam().confirmed);
+    app.boxes().expectNotice(MessageKind::Error,
+                             "Les deux mots de passe sont différents : mot de passe inchangé.");
+    w.ui.Motdepasse1->trigger();
+    expectBox(3, kChangeCaption, "Confirmer le mot de passe : ");
+    EXPECT_EQ(app.ini(), before);
+    EXPECT_TRUE(PasswordMatches("abc", storedPassword()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, Confirmation,
+                         ::testing::Values(ConfirmCase{"OtherCase", "secret 1"},
+                                           ConfirmCase{"TrailingSpace", "Secret 1 "},
+                                           ConfirmCase{"Typo", "Secret 2"},
+                                           ConfirmCase{"Empty", ""},
+                                           ConfirmCase{"Cancelled", std::nullopt}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AccessPassword, ClearingThePasswordIsNotAskedTwice) {
+    writeStored("979899");
+    app.boxes().expectInput("Mot de passe : ", "abc");
+    TForm1& w = app.start();
+    app.boxes().expectInput("Mot de passe actuel : ", "abc");
+    app.boxes().expectInput("Nouveau mot de passe : ", "");
+    app.boxes().expectNotice(MessageKind::Information, "Mot de passe effacé.");
+    w.ui.Motdepasse1->trigger();
+    EXPECT_EQ(app.boxes().shown.size(), 4u);
+    EXPECT_EQ(storedPassword(), "");
+}
+
+// A stored hash whose costs were edited is a damaged value: the start is refused at once, as
+// for any value edited by hand, instead of checking for minutes or for ever.
+TEST_F(AccessPassword, AHashWithEditedCostsRefusesTheStartAtOnce) {
+    for (const auto& [from, to] :
+         {std::pair{",t=2,", ",t=4294967295,"}, std::pair{"m=65536,", "m=4294967295,"}}) {
+        QString stored = StoredPassword("abc").value();
+        ASSERT_TRUE(stored.contains(from));
+        writeStored(stored.replace(from, to).toStdString());
+        const std::string before = app.ini();
+        app.boxes().expectInput("Mot de passe : ", "abc");
+        app.boxes().expectNotice(MessageKind::Error, "Accès refusé, mot de passe incorrect");
+        EXPECT_FALSE(app.start().isVisible());
+        app.destroy();
+        EXPECT_EQ(app.ini(), before);
+    }
 }
 
 } // namespace

@@ -162,6 +162,45 @@ TEST_F(Dialling, APortThatTakesNothingGivesTheWriteNoticeAndStaysHeld) {
         << "the command went out after it was reported as not written";
 }
 
+// Numbers as a directory from elsewhere may hold them (an imported card's TEL with line breaks),
+// shown from the stored record as a click shows them.
+struct StoredNumberCase {
+    const char* name;
+    std::string telPro;
+};
+
+void PrintTo(const StoredNumberCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StoredNumbers : public Dialling, public ::testing::WithParamInterface<StoredNumberCase> {};
+
+TEST_P(StoredNumbers, ThatAModemCannotDialSendNothingAndSaySo) {
+    TForm1& w = start("COM2");
+    // A line already held by an earlier dial stays as it is.
+    setField("Edit1", "0123");
+    app.click("SpeedButton1");
+    ASSERT_EQ(com2.received(), "ATDT0123\r\n");
+    auto record = std::make_unique<EntryRecord>();
+    record->TelPro.assign(GetParam().telPro);
+    w.model().addChildEntry(nullptr, "Carte", std::move(record));
+    app.clickNode("Carte");
+    app.boxes().expectPlainNotice(QStringLiteral(
+        "Impossible de composer ce numéro : il contient un caractère qu'un modem ne compose pas"));
+    app.click("SpeedButton2");
+    EXPECT_EQ(com2.received(std::chrono::milliseconds(300)), "");
+    EXPECT_NE(w.PortHandle, nullptr);
+    EXPECT_FALSE(ModemLine::open(com2.device())) << "the held line was let go";
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, StoredNumbers,
+                         ::testing::Values(StoredNumberCase{"LineBreaks", "123\nATH0\nATDT0899"},
+                                           StoredNumberCase{"CrLf", "123\r\nATZ"},
+                                           StoredNumberCase{"EscapeAndBell", "0123\x1b[2J\a"},
+                                           StoredNumberCase{"Nul", std::string("0123\0ATH", 8)},
+                                           StoredNumberCase{"CodePageLetter", "0123 \xe9"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Dialling, TheDiallerGetsTheFourTextsAndNoPortIsOpened) {
     TForm1& w = start("NUM");
     setField("Edit3", "01 23 45 67 89 ");
@@ -188,13 +227,67 @@ TEST_F(Dialling, TheDiallerLeavesAHeldLineAlone) {
     EXPECT_NE(w.PortHandle, nullptr);
 }
 
-TEST_F(Dialling, MailButtonOpensMailtoAndTheField) {
+// The mail field goes to the mail program as one address: whatever it holds, the address
+// handed over has no query or fragment of its own, so no field of a directory from elsewhere
+// can attach a file, add a recipient or set a subject.
+struct MailCase {
+    const char* name;
+    QString field;
+    QByteArray url; // as handed to the desktop
+};
+
+void PrintTo(const MailCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MailAddresses : public Dialling, public ::testing::WithParamInterface<MailCase> {};
+
+TEST_P(MailAddresses, GoAsAnAddressOnly) {
     start("COM2");
-    setField("Edit5", "jean dupont@exemple.fr");
+    setField("Edit5", GetParam().field);
     app.click("SpeedButton5");
     ASSERT_EQ(desktop->urls.size(), 1);
-    EXPECT_EQ(desktop->urls.at(0).scheme(), "mailto");
-    EXPECT_EQ(desktop->urls.at(0).path(), "jean dupont@exemple.fr");
+    const QUrl& url = desktop->urls.at(0);
+    EXPECT_EQ(url.toEncoded(), GetParam().url);
+    EXPECT_EQ(url.scheme(), "mailto");
+    EXPECT_FALSE(url.hasQuery());
+    EXPECT_FALSE(url.hasFragment());
+    EXPECT_EQ(url.path(QUrl::FullyDecoded), GetParam().field);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, MailAddresses,
+    ::testing::Values(
+        MailCase{"Plain", "jean@exemple.fr", "mailto:jean@exemple.fr"},
+        MailCase{"AttachAndBcc", "x@y.fr?attach=/etc/passwd&bcc=e@vil.fr",
+                 "mailto:x@y.fr%3Fattach%3D%2Fetc%2Fpasswd%26bcc%3De@vil.fr"},
+        MailCase{"Fragment", "x@y.fr#frag", "mailto:x@y.fr%23frag"},
+        MailCase{"PercentSign", "x%41@y.fr", "mailto:x%2541@y.fr"},
+        MailCase{"SecondRecipient", "x@y.fr,e@vil.fr", "mailto:x@y.fr%2Ce@vil.fr"},
+        MailCase{"SpacesKept", " jean dupont@exemple.fr ", "mailto:%20jean%20dupont@exemple.fr%20"},
+        MailCase{"SignsAnAddressMayHold", "o'brien+tag@exemple.fr",
+                 "mailto:o'brien+tag@exemple.fr"},
+        MailCase{"Accent", QStringLiteral("zoé@exemple.fr"), "mailto:zo%C3%A9@exemple.fr"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Dialling, AMailFieldWithLineBreaksGoesWithThemEncoded) {
+    TForm1& w = start("COM2");
+    auto record = std::make_unique<EntryRecord>();
+    record->Mail.assign("x@y.fr\r\nBcc: e@vil.fr");
+    record->Web.assign("http://exemple.fr/\r\nX: \x1b[2J");
+    w.model().addChildEntry(nullptr, "Carte", std::move(record));
+    app.clickNode("Carte");
+    app.click("SpeedButton5");
+    app.click("SpeedButton6");
+    ASSERT_EQ(desktop->urls.size(), 2);
+    for (const QUrl& url : desktop->urls) {
+        const QByteArray sent = url.toEncoded();
+        EXPECT_FALSE(sent.contains('\r') || sent.contains('\n') || sent.contains('\x1b'))
+            << sent.toStdString();
+    }
+    EXPECT_EQ(desktop->urls.at(0).toEncoded(), "mailto:x@y.fr%0D%0ABcc:%20e@vil.fr");
+    EXPECT_FALSE(desktop->urls.at(0).hasQuery());
+    EXPECT_EQ(desktop->urls.at(1).host(), "exemple.fr");
 }
 
 TEST_F(Dialling, WebButtonOpensTheFieldAsTyped) {

@@ -1,6 +1,7 @@
 // Find through the real window: the dialog, the search step and what a match shows.
 
 #include "mainwindow/find_dialog.h"
+#include "platform/code_page_text.h"
 #include "tree_window.h"
 
 #include <QCheckBox>
@@ -188,6 +189,119 @@ TEST_F(Find, InEditModeTheTreeCannotTakeTheFocus) {
     EXPECT_EQ(text("itemname"), "Paul");
     EXPECT_EQ(text("Edit3"), "9");
     EXPECT_TRUE(app.control("b_enr")->isVisible());
+}
+
+// A pair written elsewhere may hold a title of any length: the window finds, shows and keeps
+// it whole while its title field holds 255 characters.
+class LongTitle : public Find {
+protected:
+    static std::string Title() {
+        std::string title;
+        for (int i = 0; title.size() < 300000; ++i)
+            title += "Zo\xe9 " + std::to_string(i) + " ";
+        return title + "fin";
+    }
+    void SetUp() override { startWith("Paul\n" + Title() + "\nZo\xe9"); }
+};
+
+TEST_F(LongTitle, AFindStepFindsTextAtItsEndAndShowsItsStart) {
+    setUp(FromCodePage(Title()).right(20).toLower(), false, false);
+    findNext();
+    EXPECT_EQ(currentTitle(), Title());
+    EXPECT_EQ(dialog()->Tag, 2);
+    EXPECT_EQ(text("itemname"), FromCodePage(Title()).left(255));
+    // A long text close to the title's own start, but not in it, finds nothing.
+    setUp(QString(255, QLatin1Char('a')), false, true);
+    dialog()->Tag = 0;
+    findNext();
+    EXPECT_EQ(dialog()->Tag, 0);
+}
+
+TEST_F(LongTitle, StaysWholeThroughAnEditOfItsFieldsAndAnUntypedRename) {
+    app.clickNode(Title());
+    EXPECT_EQ(text("itemname").size(), 255);
+    app.type("Edit3", "01");
+    app.click("b_enr");
+    EXPECT_EQ(app.window().model().tree().NodeAtIndex(1)->title(), Title());
+    EXPECT_EQ(app.window().model().tree().NodeAtIndex(1)->record()->TelFax.text(), "01");
+    // The tree's own editor opened on it and confirmed without typing changes nothing.
+    tree()->setFocus();
+    QTest::keyClick(tree(), Qt::Key_F2);
+    auto* editor = tree()->findChild<QLineEdit*>("titleEditor");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text().size(), 255);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(app.window().model().tree().NodeAtIndex(1)->title(), Title());
+    // "Editer le titre" confirmed as its box shows it (the first 255 characters) too.
+    app.boxes().expectInput("Taper le titre", FromCodePage(Title()).left(255));
+    app.action("Editerletitre1")->trigger();
+    EXPECT_EQ(app.window().model().tree().NodeAtIndex(1)->title(), Title());
+    // A title typed in its place is taken.
+    app.boxes().expectInput("Taper le titre", QStringLiteral("Zoé"));
+    app.action("Editerletitre1")->trigger();
+    EXPECT_EQ(app.window().model().tree().NodeAtIndex(1)->title(), "Zo\xe9");
+}
+
+} // namespace
+} // namespace kalepo
+
+namespace kalepo {
+namespace {
+
+// Each hit leaves the focus in the tree: the next step comes from the keyboard there too.
+class FindKeysCase : public Find, public ::testing::WithParamInterface<Qt::Key> {};
+
+TEST_P(FindKeysCase, RepeatsSuivantFromTheTree) {
+    startWith(kTitles);
+    setUp("pau", false, false);
+    findNext();
+    ASSERT_EQ(currentTitle(), "Paul");
+    ASSERT_TRUE(tree()->hasFocus());
+    QTest::keyClick(tree(), GetParam());
+    EXPECT_EQ(currentTitle(), "Paula");
+    EXPECT_TRUE(tree()->hasFocus());
+    QTest::keyClick(tree(), GetParam()); // past the last match: starts over, as "Suivant" does
+    EXPECT_EQ(currentTitle(), "Paula");
+    EXPECT_EQ(dialog()->Tag, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, FindKeysCase,
+                         ::testing::Values(Qt::Key_F3, Qt::Key_Return, Qt::Key_Enter),
+                         [](const auto& info) {
+                             return info.param == Qt::Key_F3       ? "F3"
+                                    : info.param == Qt::Key_Return ? "Return"
+                                                                   : "Enter";
+                         });
+
+TEST_F(Find, F3InTheDialogIsSuivant) {
+    startWith(kTitles);
+    setUp("pau", false, false);
+    QTest::keyClick(dialog()->findChild<QLineEdit*>("findText"), Qt::Key_F3);
+    EXPECT_EQ(currentTitle(), "Paul");
+}
+
+// Once the dialog is closed, Enter in the tree is the tree's again; F3 still repeats.
+TEST_F(Find, AfterTheDialogClosesOnlyF3Repeats) {
+    startWith(kTitles);
+    setUp("pau", false, false);
+    findNext();
+    dialog()->close();
+    tree()->setFocus();
+    QTest::keyClick(tree(), Qt::Key_Return);
+    EXPECT_EQ(currentTitle(), "Paul");
+    QTest::keyClick(tree(), Qt::Key_F3);
+    EXPECT_EQ(currentTitle(), "Paula");
+}
+
+// Before any search the keys do nothing of find's.
+TEST_F(Find, WithoutASearchTextTheKeysFindNothing) {
+    startWith(kTitles);
+    tree()->setFocus();
+    tree()->setCurrentIndex(app.indexOf("Paul"));
+    QTest::keyClick(tree(), Qt::Key_F3);
+    EXPECT_EQ(currentTitle(), "Paul");
+    EXPECT_EQ(dialog()->Tag, 0);
 }
 
 } // namespace

@@ -49,7 +49,8 @@ TEST_P(MenuAtStart, HoldsItsItemsInOrder) {
 
 const MenuCase kMenus[] = {
     {"Fichier1", "&Fichier",
-     "Charger1 Sauver1 Sauversous1 - Nouveau1 - Imprimer2 ExportPressePapier1 - Motdepasse1 - "
+     "Charger1 Sauver1 Sauversous1 - Nouveau1 - Imprimer2 ExportPressePapier1 "
+     "ImporterdescontactsvCard1 ExporterenvCard1 - Motdepasse1 - "
      "Quitter1"},
     {"Imprimer2", "Imprimer", "Imprimer1 Imprimertout1"},
     {"Arbre1", "A&rbre", "Trier1 - Supprimer1 - Arbre2 - Chercher1 - edep1"},
@@ -96,6 +97,10 @@ const ItemCase kItems[] = {
     {"Imprimer1", "Sélection", "", true, false},
     {"Imprimertout1", "Tout", "", true, false},
     {"ExportPressePapier1", "&Export Presse Papier", "", true, false},
+    {"ImporterdescontactsvCard1", "Importer des contacts (vCard)…",
+     "Ajouter les fiches d'un fichier vCard au répertoire", true, false},
+    {"ExporterenvCard1", "Exporter en vCard…", "Enregistrer le répertoire comme fichier vCard",
+     true, false},
     {"Motdepasse1", "&Mot de passe", "Protéger les données par mot de passe", true, false},
     {"Quitter1", "&Quitter", "", true, false},
     {"Trier1", "&Trier", "Trier l'arbre", true, false},

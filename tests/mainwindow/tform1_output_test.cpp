@@ -1,12 +1,18 @@
 // Printing and clipboard export through the real window: jobs printed to PDF files and read
 // back with pdftotext, the clipboard read back after the command.
 
+#include "directory/directory_error.h"
 #include "output/memo_lines.h"
 #include "output/printer_text_channel.h"
+#include "platform/code_page_text.h"
 #include "started_window.h"
 #include "tests/output/pdf_text.h"
+#include "tests/support/private_print_service.h"
+
+#include <cups/cups.h>
 
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QMimeData>
@@ -14,10 +20,14 @@
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QTreeView>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <sys/mount.h>
 
 namespace kalepo {
 namespace {
@@ -25,8 +35,10 @@ namespace {
 using testing::CanReadPdf;
 using testing::PdfLines;
 using testing::PdfPageLines;
+using testing::ReadFileBytes;
 using testing::StartedWindow;
 using testing::TempFolder;
+using testing::WriteFileBytes;
 
 // The lines as pdftotext gives them back: no blank lines, no trailing spaces.
 QStringList AsRead(const QStringList& printed) {
@@ -192,6 +204,69 @@ TEST_F(Output, ToutOfAnEmptyDirectoryStillMakesAJobWithoutText) {
     EXPECT_TRUE(PdfLines(pdf()).isEmpty());
 }
 
+// A title of any length, as a pair written elsewhere may hold: every character of it is
+// printed, wrapped over as many lines as it takes, by "Tout" and by "Sélection" (whose title
+// field shows only its start).
+class LongTitlePrint : public Output {
+protected:
+    static std::string Title() {
+        std::string title;
+        for (int i = 0; title.size() < 200000; ++i)
+            title += "Zo\xe9/" + std::to_string(i) + ",";
+        return title + "fin";
+    }
+    // The printed text from "Item :" on up to the next label, as one text without blanks
+    // (pdftotext leaves none at the ends of lines). The title has no hyphens: pdftotext joins a
+    // word broken after one without it.
+    static QString PrintedTitle(const QStringList& lines, const QString& start) {
+        QString text;
+        qsizetype i = lines.indexOf(QRegularExpression(QRegularExpression::escape(start) + ".*"));
+        EXPECT_GE(i, 0);
+        for (; i >= 0 && i < lines.size() && !lines[i].startsWith(QStringLiteral("Tel priv")); ++i)
+            text += lines[i];
+        return text.remove(QLatin1Char(' '));
+    }
+    void SetUp() override {
+        if (!CanReadPdf())
+            GTEST_SKIP() << "pdftotext is missing (scripts/setup installs poppler-utils)";
+        start("Famille\n" + Title());
+    }
+};
+
+TEST_F(LongTitlePrint, ToutAndSelectionPrintEveryCharacterWrapped) {
+    const QString expected =
+        QString(QStringLiteral("Item :1 : ") + FromCodePage(Title())).remove(' ');
+    app.boxes().expectPrintToFile(pdf("tout.pdf"));
+    trigger("Imprimertout1");
+    EXPECT_TRUE(PrintedTitle(PdfLines(pdf("tout.pdf")), QStringLiteral("Item :1 :")) == expected);
+    EXPECT_GT(PdfPageLines(pdf("tout.pdf")).size(), 5u);
+
+    app.clickNode(Title());
+    app.boxes().expectPrintToFile(pdf("selection.pdf"));
+    trigger("Imprimer1");
+    EXPECT_TRUE(PrintedTitle(PdfLines(pdf("selection.pdf")), QStringLiteral("Item : ")) ==
+                QString(QStringLiteral("Item : ") + FromCodePage(Title())).remove(' '));
+}
+
+TEST_F(LongTitlePrint, AnnulerStopsTheJobInsideTheTitle) {
+    bool clicked = false;
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, [&] {
+        auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        // Inside the long title: the first entry is done, the second is not.
+        if (progress && progress->value() == 1 && !clicked) {
+            clicked = true;
+            QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+        }
+    });
+    cancel.start(1);
+    app.boxes().expectPrintToFile(pdf());
+    trigger("Imprimertout1");
+    EXPECT_TRUE(clicked) << "the job ended before it could be cancelled";
+    EXPECT_FALSE(QFile::exists(pdf()));
+    EXPECT_EQ(app.boxes().shown.size(), 1u);
+}
+
 // ---- The dialog and the job ----
 
 TEST_F(Output, CancelInThePrintDialogPrintsNothing) {
@@ -210,7 +285,9 @@ TEST_F(Output, NowhereToPrintIsAnError) {
 TEST_F(Output, AJobThatCannotStartIsAnError) {
     const QString unreachable = pdf("absent/job.pdf");
     app.boxes().expectPrintToFile(unreachable);
-    app.boxes().expectError(QStringLiteral("Impossible d'imprimer sur ") + unreachable + ".");
+    app.boxes().expectError(QStringLiteral("Impossible d'imprimer sur ") + unreachable +
+                            QStringLiteral(" : ") + QString::fromLocal8Bit(std::strerror(ENOENT)) +
+                            ".");
     trigger("Imprimertout1");
 }
 
@@ -241,9 +318,9 @@ TEST_F(Output, TheJobRunsBehindAModalProgressBoxThatCancelsIt) {
     trigger("Imprimertout1");
     ASSERT_NE(progress, nullptr);
     EXPECT_TRUE(treeBlocked);
-    // Cancelled before its first line, and closed as a readable document.
-    EXPECT_EQ(PdfPageLines(pdf()).size(), 1u);
-    EXPECT_TRUE(PdfLines(pdf()).isEmpty());
+    // Cancelled before its first line: nothing is printed, so no file is left either, and
+    // nothing is said.
+    EXPECT_FALSE(QFile::exists(pdf()));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
     // The next job runs whole.
@@ -259,6 +336,149 @@ TEST_F(Output, TheDialogOpensOnThePrinterChosenLast) {
     QFile::remove(pdf());
     trigger("Imprimertout1");
     EXPECT_EQ(PdfLines(pdf()).size(), 4 * 7);
+}
+
+// A file system of a few dozen kilobytes, full long before a directory's pages are written.
+class SmallDisk {
+public:
+    explicit SmallDisk(const std::string& path) : path_(path) {
+        std::filesystem::create_directories(path);
+        mounted_ = ::mount("tmpfs", path.c_str(), "tmpfs", 0, "size=48k") == 0;
+    }
+    ~SmallDisk() {
+        if (mounted_)
+            ::umount(path_.c_str());
+    }
+    bool mounted() const { return mounted_; }
+
+private:
+    std::string path_;
+    bool mounted_ = false;
+};
+
+TEST_F(Output, AJobThatCannotBeWrittenSaysWhyAndLeavesNoFile) {
+    std::string outline;
+    for (int i = 0; i < 3000; ++i)
+        outline += "Nom" + std::to_string(i) + "\n";
+    app.destroy();
+    start(outline);
+    SmallDisk disk(folder.file("petit"));
+    if (!disk.mounted())
+        GTEST_SKIP() << "no small file system to fill (mounting a tmpfs needs root)";
+    const QString target = pdf("petit/tout.pdf");
+    for (const bool former : {false, true}) {
+        if (former)
+            WriteFileBytes(target.toStdString(), "avant");
+        app.boxes().expectPrintToFile(target);
+        app.boxes().expectError(QStringLiteral("Impossible d'imprimer sur ") + target +
+                                QStringLiteral(" : ") +
+                                QString::fromLocal8Bit(std::strerror(ENOSPC)) + ".");
+        trigger("Imprimertout1");
+        // Neither a truncated document nor the spool file is left; a former file is kept.
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.file("petit")))
+            left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, former ? std::vector<std::string>{"tout.pdf"} : std::vector<std::string>{});
+        if (former) {
+            EXPECT_EQ(ReadFileBytes(target.toStdString()), "avant");
+        }
+    }
+}
+
+// Printing on a printer of the system's print service: a private cupsd with a PDF queue, set
+// as this process's default printer, and the documents its queue received.
+class PrintQueue : public Output {
+protected:
+    void SetUp() override {
+        if (!service.running())
+            GTEST_SKIP() << "no print service of the test's own: " << service.whyNot();
+        Output::SetUp();
+    }
+
+    // The print system's own text for a job it does not take now.
+    static QString QueueError() {
+        const QString probe = QDir::temp().filePath(QStringLiteral("kalepo-probe.pdf"));
+        WriteFileBytes(probe.toStdString(), "%PDF-1.4\n");
+        const int id = ::cupsPrintFile2(CUPS_HTTP_DEFAULT, testing::PrivatePrintService::kQueue,
+                                        probe.toLocal8Bit().constData(), "probe", 0, nullptr);
+        QFile::remove(probe);
+        EXPECT_EQ(id, 0) << "the queue took the job";
+        return QString::fromUtf8(::cupsLastErrorString());
+    }
+    void expectRefusal(const QString& why) {
+        app.boxes().expectError(QString::fromStdString(ErrorDisplayText(
+            QStringLiteral("Impossible d'imprimer sur %1 : %2")
+                .arg(QString::fromLatin1(testing::PrivatePrintService::kQueue), why)
+                .toStdString())));
+    }
+
+    testing::PrivatePrintService service{folder.path()};
+};
+
+TEST_F(PrintQueue, ToutGoesToTheQueueAsOneJobNamedAfterTheDirectory) {
+    app.boxes().expectPrint(true);
+    trigger("Imprimertout1");
+    const auto jobs = service.received(1);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].title, "amis");
+    EXPECT_EQ(PdfLines(QString::fromStdString(jobs[0].pdfPath)),
+              Block(0, QStringLiteral("Famille"), QStringLiteral("fax Famille")) +
+                  Block(1, QStringLiteral("Anne"), QStringLiteral("fax Anne")) +
+                  Block(2, QStringLiteral("Paul"), QStringLiteral("fax Paul")) +
+                  Block(3, QStringLiteral("Travail"), QStringLiteral("fax Travail")));
+    EXPECT_TRUE(app.boxes().shown.size() == 1u) << "a box besides the print dialog";
+}
+
+TEST_F(PrintQueue, ACancelInTheMiddleOfAJobSendsNothingToTheQueue) {
+    std::string outline;
+    for (int i = 0; i < 4000; ++i)
+        outline += "Nom" + std::to_string(i) + "\n";
+    app.destroy();
+    start(outline);
+    // "Annuler" once a good part of the pages is laid out.
+    QTimer cancel;
+    int valueAtCancel = 0;
+    QObject::connect(&cancel, &QTimer::timeout, [&] {
+        auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        if (progress && progress->value() >= 500 && valueAtCancel == 0) {
+            valueAtCancel = progress->value();
+            QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+        }
+    });
+    cancel.start(1);
+    app.boxes().expectPrint(true);
+    trigger("Imprimertout1");
+    ASSERT_GE(valueAtCancel, 500) << "the job ended before the cancel";
+    EXPECT_TRUE(service.received(1, std::chrono::seconds(2)).empty());
+    EXPECT_EQ(service.jobCount(), 0);
+    EXPECT_EQ(app.boxes().shown.size(), 1u) << "a cancel said something";
+}
+
+TEST_F(PrintQueue, AQueueThatRefusesJobsIsToldWithTheSystemsText) {
+    ASSERT_TRUE(service.reject());
+    const QString why = QueueError();
+    ASSERT_FALSE(why.isEmpty());
+    app.boxes().expectPrint(true);
+    expectRefusal(why);
+    trigger("Imprimertout1");
+    EXPECT_EQ(service.jobCount(), 0);
+    // Accepting again, the next job goes through.
+    ASSERT_TRUE(service.accept());
+    app.boxes().expectPrint(true);
+    trigger("Imprimertout1");
+    EXPECT_EQ(service.received(1).size(), 1u);
+}
+
+TEST_F(PrintQueue, APrintServiceThatStoppedAfterTheDialogIsTold) {
+    app.boxes().expectPrint(true);
+    trigger("Imprimertout1");
+    ASSERT_EQ(service.received(1).size(), 1u);
+    service.stop();
+    const QString why = QueueError();
+    ASSERT_FALSE(why.isEmpty());
+    app.boxes().expectPrint(true);
+    expectRefusal(why);
+    trigger("Imprimertout1");
 }
 
 // ---- Clipboard ----

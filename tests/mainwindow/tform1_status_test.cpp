@@ -73,6 +73,11 @@ TEST_F(StatusBar, HighlightingAMenuItemShowsItsHintOrNothing) {
 
     QTest::mouseMove(file, file->actionGeometry(action("Nouveau1")).center());
     EXPECT_EQ(window().statusPanelText(0), "Créer un nouveau fichier Kalepo");
+
+    QTest::mouseMove(file, file->actionGeometry(action("ImporterdescontactsvCard1")).center());
+    EXPECT_EQ(window().statusPanelText(0), "Ajouter les fiches d'un fichier vCard au répertoire");
+    QTest::mouseMove(file, file->actionGeometry(action("ExporterenvCard1")).center());
+    EXPECT_EQ(window().statusPanelText(0), "Enregistrer le répertoire comme fichier vCard");
     file->close();
 }
 

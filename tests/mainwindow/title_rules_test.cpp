@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace kalepo {
 namespace {
 
@@ -52,7 +54,43 @@ INSTANTIATE_TEST_SUITE_P(Cases, TitleMatchesTest,
                                                      "\xe9"
                                                      "COLE",
                                                      true, false, true},
-                                           MatchCase{"", "a", false, false, false}));
+                                           MatchCase{"", "a", false, false, false},
+                                           // Partial matches that overlap the real one.
+                                           MatchCase{"aaab", "aab", false, true, true},
+                                           MatchCase{"abababc", "ababc", false, true, true},
+                                           MatchCase{"abaAbAbac", "ABABAC", false, false, true},
+                                           MatchCase{"abababab", "ababc", false, true, false}));
+
+// Against the plain search the rules describe, on titles and texts of up to six letters from a
+// small alphabet (where partial matches overlap most). A search step never looks for the empty
+// text.
+TEST(TitleMatchesTest, AgreesWithThePlainSearchOnShortTexts) {
+    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    std::vector<std::string> words{""};
+    for (std::size_t length = 1, first = 0; length <= 6; ++length) {
+        const std::size_t last = words.size();
+        for (std::size_t i = first; i < last; ++i)
+            for (const char c : {'a', 'b', 'A'})
+                if (words[i].size() == length - 1)
+                    words.push_back(words[i] + c);
+        first = last;
+    }
+    for (std::size_t t = 0; t < words.size(); t += 3) {
+        for (std::size_t x = 1; x < words.size(); x += 7) {
+            const std::string& title = words[t];
+            const std::string& text = words[x];
+            for (const bool matchCase : {false, true}) {
+                const auto same = [&](char a, char b) {
+                    return matchCase ? a == b : fold(a) == fold(b);
+                };
+                const bool plain = std::search(title.begin(), title.end(), text.begin(), text.end(),
+                                               same) != title.end();
+                ASSERT_EQ(TitleMatches(title, text, {false, matchCase}), plain)
+                    << title << " / " << text << (matchCase ? " case" : "");
+            }
+        }
+    }
+}
 
 TEST(FindTitleTest, StartsAtTheResumePositionAndNeverWraps) {
     const DirectoryTree tree = ParseOutline("Paul\nMartin\n\tPaula\nZo\xe9");

@@ -5,6 +5,7 @@
 namespace kalepo {
 namespace {
 
+using test::AddNode;
 using test::NamedPoint;
 using test::ShownView;
 using Hit = TDATreeView::HitFlags;
@@ -69,6 +70,17 @@ INSTANTIATE_TEST_SUITE_P(
                 TDATreeView::ToRight},
         HitCase{{"above and left", [](ShownView&) { return QPoint(-3, -3); }},
                 TDATreeView::Above | TDATreeView::ToLeft}));
+
+// A title of any length (a pair written elsewhere has no limit) is on its label all across
+// the row, and the hit test answers without laying the whole title out.
+TEST(HitTestLongTitle, IsOnTheLabelAllAcrossTheRow) {
+    ShownView shown;
+    AddNode(shown.model(), nullptr, std::string(1000000, 'w'));
+    const QModelIndex row = shown.model().indexOf(shown.model().tree().NodeAtIndex(5));
+    const int middle = shown.view.visualRect(row).center().y();
+    for (const int x : {shown.view.visualRect(row).left() + 3, shown.view.viewport()->width() - 4})
+        EXPECT_EQ(shown.view.HitTest(QPoint(x, middle)).toInt(), kLabel.toInt()) << x;
+}
 
 TEST(NodeAtTest, FindsTheRowAnywhereAcrossItAndNothingBelow) {
     ShownView shown;

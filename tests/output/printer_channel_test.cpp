@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QFontMetricsF>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -159,21 +161,84 @@ TEST_F(PrintToPdf, EmptyLinesAtTheEndAddNoPage) {
     EXPECT_EQ(PdfPageLines(pdf()).size(), 1u);
 }
 
-TEST_F(PrintToPdf, AJobThatCannotStartPrintsNothing) {
+TEST_F(PrintToPdf, AJobThatCannotStartPrintsNothingAndSaysWhy) {
     printer_.setOutputFileName(folder_.filePath(QStringLiteral("absent/job.pdf")));
     LineListSource source({QStringLiteral("x")});
     const PrintJobOutcome outcome = RunPrintJob(printer_, source, [](auto, auto) { return true; });
-    EXPECT_FALSE(outcome.started);
+    ASSERT_TRUE(outcome.error);
+    EXPECT_FALSE(outcome.error->isEmpty());
     EXPECT_EQ(source.done(), 0u);
 }
 
-TEST_F(PrintToPdf, ACancelledJobIsClosedWithTheLinesPrintedSoFar) {
-    LineListSource source({QStringLiteral("un"), QStringLiteral("deux"), QStringLiteral("trois")});
+// A cancel leaves no file: neither a part of the document nor a spool file, and a file that
+// was there under the chosen name stays as it was.
+TEST_F(PrintToPdf, ACancelledJobLeavesNoFileAndTheFormerOneAsItWas) {
+    for (const bool former : {false, true}) {
+        if (former) {
+            QFile file(pdf());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("avant");
+        }
+        LineListSource source(
+            {QStringLiteral("un"), QStringLiteral("deux"), QStringLiteral("trois")});
+        const PrintJobOutcome outcome =
+            RunPrintJob(printer_, source, [](std::size_t done, std::size_t) { return done < 2; });
+        EXPECT_TRUE(outcome.cancelled);
+        EXPECT_FALSE(outcome.error);
+        const QStringList left = QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden);
+        if (former) {
+            EXPECT_EQ(left, QStringList{QStringLiteral("job.pdf")});
+            QFile file(pdf());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), "avant");
+        } else {
+            EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
+        }
+    }
+}
+
+// Every character of a line far wider than the page is printed, in order, over as many lines
+// as it takes; the job stops within one printed line of a cancel, also inside that one line.
+class LongLine : public PrintToPdf {
+protected:
+    static QString Text(qsizetype length) {
+        // No hyphen: pdftotext joins a word broken after one without it.
+        const QString pattern = QStringLiteral("Zoé/0123456789abcdefghijklmnopqrstuvwxyz ");
+        QString text;
+        text.reserve(length);
+        while (text.size() < length)
+            text += pattern;
+        text.truncate(length);
+        return text;
+    }
+};
+
+TEST_F(LongLine, IsPrintedWholeAndWrapped) {
+    const QString text = Text(100000);
+    LineListSource source({QStringLiteral("Item :0 : ") + text});
+    const PrintJobOutcome outcome = RunPrintJob(printer_, source, [](auto, auto) { return true; });
+    ASSERT_FALSE(outcome.error);
+    const QStringList lines = PdfLines(pdf());
+    EXPECT_GT(lines.size(), 100);
+    // pdftotext drops the blanks at the ends of lines: compare without any.
+    QString printed = lines.join(QString());
+    printed.remove(QLatin1Char(' '));
+    QString expected = QStringLiteral("Item :0 : ") + text;
+    expected.remove(QLatin1Char(' '));
+    EXPECT_EQ(printed.size(), expected.size());
+    EXPECT_TRUE(printed == expected);
+    EXPECT_GT(outcome.pages, 1);
+    EXPECT_EQ(static_cast<int>(PdfPageLines(pdf()).size()), outcome.pages);
+}
+
+TEST_F(LongLine, StopsWithinOnePrintedLineOfACancel) {
+    LineListSource source({Text(1000000)});
+    int asked = 0;
     const PrintJobOutcome outcome =
-        RunPrintJob(printer_, source, [](std::size_t done, std::size_t) { return done < 2; });
-    EXPECT_TRUE(outcome.started);
+        RunPrintJob(printer_, source, [&](std::size_t, std::size_t) { return ++asked < 5; });
     EXPECT_TRUE(outcome.cancelled);
-    EXPECT_EQ(PdfLines(pdf()), (QStringList{QStringLiteral("un"), QStringLiteral("deux")}));
+    EXPECT_EQ(asked, 5) << "the job went on after the cancel";
+    EXPECT_FALSE(QFile::exists(pdf()));
 }
 
 // A source that fails part way, as a tree walk meeting an index out of range would.
@@ -191,6 +256,7 @@ private:
     std::size_t done_ = 0;
 };
 
+// A job is closed whatever stops its lines: the lines printed before the failure are printed.
 TEST_F(PrintToPdf, AJobIsClosedWhenItsSourceFails) {
     FailingSource source;
     EXPECT_THROW(RunPrintJob(printer_, source, [](auto, auto) { return true; }),

@@ -1,8 +1,9 @@
 #pragma once
 // A pseudo-terminal standing in for a serial port with a modem on it: the program opens the
 // terminal's device by its name (/dev/pts/N) as it opens a serial port, and the test reads what
-// the "modem" received from the other end. The terminal is raw, as a serial port set up for a
-// modem is, so every byte written arrives unchanged.
+// the "modem" received from the other end. The terminal is left as the system creates it (line
+// discipline on: output processing, echo, canonical input), as a serial port is before anyone
+// sets it up, so a test sees what a program that leaves those on would send.
 
 #include <gtest/gtest.h>
 
@@ -21,9 +22,7 @@ class PseudoTerminal {
 public:
     PseudoTerminal() {
         char name[256] = {};
-        termios raw{};
-        ::cfmakeraw(&raw);
-        if (::openpty(&modem_, &port_, name, &raw, nullptr) != 0) {
+        if (::openpty(&modem_, &port_, name, nullptr, nullptr) != 0) {
             ADD_FAILURE() << "no pseudo-terminal";
             return;
         }
@@ -58,6 +57,23 @@ public:
             bytes.append(buffer, static_cast<std::size_t>(n));
             timeout = 50;
         }
+    }
+
+    // The modem answers: the bytes arrive at the port as a modem's reply would.
+    void answer(const std::string& bytes) {
+        ASSERT_EQ(::write(modem_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+
+    // The port's line settings as they stand now.
+    termios settings() const {
+        termios now{};
+        EXPECT_EQ(::tcgetattr(port_, &now), 0);
+        return now;
+    }
+
+    // Gives the port other settings, as another program or the system's configuration may.
+    void setSettings(const termios& settings) {
+        ASSERT_EQ(::tcsetattr(port_, TCSANOW, &settings), 0);
     }
 
     // The port stops sending, as a serial port held by flow control does: writes are not taken.

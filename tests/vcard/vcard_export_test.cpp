@@ -181,3 +181,33 @@ TEST(ExportThenImport, ControlCharactersOfAPairWrittenElsewhereAreDropped) {
 
 } // namespace
 } // namespace kalepo::vcard
+
+namespace kalepo::vcard {
+namespace {
+
+// A caller that shows the export's progress hears of it as it goes, and may stop it.
+TEST(ExportVCards, TellsItsProgressAndStopsWhenAsked) {
+    DirectoryTree tree;
+    for (int i = 0; i < 600; ++i)
+        tree.AddChildEntry(nullptr, "N" + std::to_string(i), std::make_unique<EntryRecord>());
+    std::vector<std::size_t> heard;
+    const std::string whole = ExportVCards(tree, [&](std::size_t done, std::size_t total) {
+        EXPECT_EQ(total, 600u);
+        heard.push_back(done);
+        return true;
+    });
+    EXPECT_EQ(whole, ExportVCards(tree));
+    EXPECT_EQ(heard, (std::vector<std::size_t>{256, 512}));
+
+    std::size_t asked = 0;
+    EXPECT_THROW(ExportVCards(tree,
+                              [&](std::size_t, std::size_t) {
+                                  ++asked;
+                                  return false;
+                              }),
+                 Cancelled);
+    EXPECT_EQ(asked, 1u);
+}
+
+} // namespace
+} // namespace kalepo::vcard

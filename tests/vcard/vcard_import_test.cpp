@@ -591,7 +591,7 @@ TEST(ImportText, DamageIsToldByLineAndWholeCardsAreAdded) {
         DirectoryTree tree;
         const ImportResult result = ImportText(c.text, "c", tree);
         EXPECT_EQ(EncodeOutline(tree), c.added) << c.text;
-        EXPECT_EQ(ReportLines(result), c.lines) << c.text;
+        EXPECT_EQ(ImportReportLines(result), c.lines) << c.text;
     }
 }
 

@@ -92,7 +92,7 @@ TEST_P(RewrittenExport, ImportsAsTheSameTree) {
     DirectoryTree imported;
     const ImportResult result = ImportText(text, "inutile", imported);
     EXPECT_EQ(result.added, original.EntryCount());
-    EXPECT_EQ(ReportLines(result), std::vector<std::string>{});
+    EXPECT_EQ(ImportReportLines(result), std::vector<std::string>{});
     ExpectSameTree(original, imported);
 }
 
@@ -140,7 +140,7 @@ TEST(ExportThenImport, ADeeperTreeIsCutAt64Levels) {
     for (std::size_t i = 0; i < imported.EntryCount(); ++i)
         deepest = std::max<std::size_t>(deepest, imported.NodeAtIndex(i)->level());
     EXPECT_EQ(deepest, 64u);
-    EXPECT_EQ(ReportLines(result),
+    EXPECT_EQ(ImportReportLines(result),
               (std::vector<std::string>{
                   "Fiche 66 (n65) : Catégories, coupé à 64 niveaux (il y en avait 65)",
                   "Fiche 67 (n66) : Catégories, coupé à 64 niveaux (il y en avait 66)"}));
