@@ -2,9 +2,9 @@
 // of the same directory in the same run: the least work that reads a directory and writes one.
 // Ends with one line per goal.
 
-#include "vcard/vcard_files.h"
 #include "directory/directory_file.h"
 #include "sample_directory.h"
+#include "vcard/vcard_files.h"
 
 #include <benchmark/benchmark.h>
 
@@ -191,16 +191,14 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->MinTime(3.0);
     // The baseline of the hostile file: as many megabytes of ordinary cards.
-    benchmark::RegisterBenchmark("import_plain_10MB",
-                                 [](benchmark::State& state) {
-                                     ImportTenMegabytes(state, PlainFile());
-                                 })
+    benchmark::RegisterBenchmark(
+        "import_plain_10MB",
+        [](benchmark::State& state) { ImportTenMegabytes(state, PlainFile()); })
         ->Unit(benchmark::kMillisecond)
         ->MinTime(2.0);
-    benchmark::RegisterBenchmark("import_hostile_10MB",
-                                 [](benchmark::State& state) {
-                                     ImportTenMegabytes(state, HostileFile());
-                                 })
+    benchmark::RegisterBenchmark(
+        "import_hostile_10MB",
+        [](benchmark::State& state) { ImportTenMegabytes(state, HostileFile()); })
         ->Unit(benchmark::kMillisecond)
         ->MinTime(2.0);
     benchmark::Initialize(&argc, argv);

@@ -82,8 +82,8 @@ std::string FolderOf(const std::string& path);
 bool FolderExists(const std::string& folder);
 
 // Takes an exclusive advisory lock on the folder itself (nothing is added to it), waiting while
-// another holds it, for ten seconds at most; held until `lock` is closed. Locks belong to the open, so a second lock on
-// the same folder waits even in the same process.
+// another holds it, for ten seconds at most; held until `lock` is closed. Locks belong to the open,
+// so a second lock on the same folder waits even in the same process.
 Result LockFolder(const std::string& folder, File& lock);
 
 // Renames over an existing file in one step.

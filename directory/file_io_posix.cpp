@@ -5,12 +5,12 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
-#include <filesystem>
-#include <thread>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -353,9 +353,9 @@ Result CreateTemporaryFolderBeside(const std::string& path, std::string& folder)
     while (name.size() > 1 && name.back() == '/')
         name.pop_back();
     const std::size_t slash = name.rfind('/');
-    const std::string pattern = (slash == std::string::npos ? std::string(".")
-                                                             : name.substr(0, slash + (slash == 0)))
-                                + "/.kalepo-XXXXXX";
+    const std::string pattern =
+        (slash == std::string::npos ? std::string(".") : name.substr(0, slash + (slash == 0))) +
+        "/.kalepo-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (!::mkdtemp(buffer.data()))

@@ -3,10 +3,10 @@
 // more than a time proportional to its size: work that grows with the square of some part of a
 // card shows as an input far slower than its length allows.
 
+#include "directory/directory_file.h"
 #include "vcard/vcard_export.h"
 #include "vcard/vcard_import.h"
 #include "vcard/vcard_reader.h"
-#include "directory/directory_file.h"
 
 #include <chrono>
 #include <cstdint>

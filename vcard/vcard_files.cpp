@@ -85,7 +85,11 @@ std::string FolderNotEmptyText(std::string_view path) {
     return "Le dossier " + std::string(path) + " n'est pas vide";
 }
 
-void ExportDirectoryToFolder(const std::string& outlinePath, const std::string& folderPath) {
+void ExportDirectoryToFolder(const std::string& outlinePath, const std::string& folderPathAsGiven) {
+    // "contacts/" names the folder "contacts": its place is in the folder that holds it.
+    std::string folderPath = folderPathAsGiven;
+    while (folderPath.size() > 1 && folderPath.back() == '/')
+        folderPath.pop_back();
     const fileio::PathState state = fileio::Examine(folderPath);
     if (state.exists && !state.isFolder)
         throw DirectoryError(CannotCreateFolderText(folderPath));

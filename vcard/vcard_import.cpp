@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <array>
 #include <memory>
-#include <unordered_map>
 #include <span>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace kalepo::vcard {
@@ -340,9 +340,10 @@ void Sort(const Card& card, CardContent& content) {
         if (i < structured.size()) {
             const Property& property = *structured[i];
             row = FieldForProperty(property.name, property.types);
-            const std::string_view typed = !property.label.empty() ? std::string_view(property.label)
-                                           : i < asTyped.size()      ? std::string_view(asTyped[i])
-                                                                     : std::string_view();
+            const std::string_view typed = !property.label.empty()
+                                               ? std::string_view(property.label)
+                                           : i < asTyped.size() ? std::string_view(asTyped[i])
+                                                                : std::string_view();
             text = HasText(typed) ? std::string(typed) : AddressFromAdr(property.value, escapes);
             // Nothing but blanks either way: the text as typed, blanks and all, as it was.
             if (text.empty())
@@ -372,8 +373,7 @@ void Converted(std::string_view utf8, std::string_view label, std::vector<Change
         changes.push_back(Noted(Change::Replaced, label, replaced));
 }
 
-std::string Converted(std::string_view utf8, std::string_view label,
-                      std::vector<Change>& changes) {
+std::string Converted(std::string_view utf8, std::string_view label, std::vector<Change>& changes) {
     std::string out;
     Converted(utf8, label, changes, out);
     return out;
@@ -491,9 +491,9 @@ void FillRecord(const CardContent& content, EntryRecord& record, CardReport& rep
     std::unordered_set<std::string> labelsSeen;
     auto addExtra = [&](std::string_view label, std::string_view value,
                         std::string_view changesLabel = {}) {
-        extras.push_back(CodePageLabel(label) + std::string(kLabelSeparator) +
-                         Converted(value, changesLabel.empty() ? label : changesLabel,
-                                   report.changes));
+        extras.push_back(
+            CodePageLabel(label) + std::string(kLabelSeparator) +
+            Converted(value, changesLabel.empty() ? label : changesLabel, report.changes));
         if (labelsSeen.emplace(label).second) {
             if (!extraLabels.empty())
                 extraLabels += ", ";
@@ -554,8 +554,8 @@ DirectoryNode* CardImporter::ParentOf(bool hasPlace, const std::string& place,
     if (!lastPlace_ || hasPlace != lastPlace_->hasPlace || place != lastPlace_->place) {
         std::vector<Change> pathChanges;
         // The entry named after the file holds cards; it stands for no card of its own.
-        DirectoryNode* parent = places_.Find(
-            PlacePath(hasPlace, place, fallbackTitle_, pathChanges), hasPlace);
+        DirectoryNode* parent =
+            places_.Find(PlacePath(hasPlace, place, fallbackTitle_, pathChanges), hasPlace);
         lastPlace_ = LastPlace{hasPlace, place, parent, std::move(pathChanges)};
     }
     changes.insert(changes.end(), lastPlace_->changes.begin(), lastPlace_->changes.end());
@@ -617,8 +617,9 @@ void CardImporter::Add(const Card& card) {
     FillRecord(content, *record, report, content.text, content.scratch);
     NoteReading(card, report);
     if (ordered) {
-        OrderedEntries::Entry entry{content.order, content.parent, title, std::move(record),
-                                    report.card, report.line, content.hasPlace, content.place};
+        OrderedEntries::Entry entry{content.order,     content.parent, title,
+                                    std::move(record), report.card,    report.line,
+                                    content.hasPlace,  content.place};
         ordered_.Keep(entry);
     } else {
         places_.Add(parent, title, std::move(record));
@@ -645,7 +646,9 @@ void CardImporter::Finish() {
             return parent;
         },
         [&](const OrderedEntries::Entry& entry, std::size_t ancestors) {
-            late.push_back({entry.card, entry.line, entry.title,
+            late.push_back({entry.card,
+                            entry.line,
+                            entry.title,
                             {Noted(Change::DepthCut, kPlaceLabel, ancestors, kDepthBound)}});
         });
     if (late.empty())
@@ -673,8 +676,9 @@ ImportResult ImportText(std::string_view fileBytes, std::string_view fallbackTit
     std::vector<FileNote> notes;
     // The file's lines measure how far the reading has come: each card tells its first line.
     const std::size_t lines =
-        progress ? static_cast<std::size_t>(std::count(fileBytes.begin(), fileBytes.end(), '\n')) + 1
-                 : 0;
+        progress
+            ? static_cast<std::size_t>(std::count(fileBytes.begin(), fileBytes.end(), '\n')) + 1
+            : 0;
     ForEachCard(
         fileBytes,
         [&](const Card& card) {

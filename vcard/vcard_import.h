@@ -95,8 +95,7 @@ private:
         DirectoryNode* parent;
         std::vector<Change> changes;
     };
-    DirectoryNode* ParentOf(bool hasPlace, const std::string& place,
-                            std::vector<Change>& changes);
+    DirectoryNode* ParentOf(bool hasPlace, const std::string& place, std::vector<Change>& changes);
 
     DirectoryTree& tree_;
     std::string fallbackTitle_;

@@ -33,9 +33,8 @@ void OrderedEntries::AttachAll(DirectoryTree& tree, std::size_t depthBound,
         const auto at = std::lower_bound(
             sorted.begin(), sorted.end(), order,
             [&](std::size_t i, std::uint64_t wanted) { return entries_[i].order < wanted; });
-        return at != sorted.end() && entries_[*at].order == order
-                   ? static_cast<std::ptrdiff_t>(*at)
-                   : -1;
+        return at != sorted.end() && entries_[*at].order == order ? static_cast<std::ptrdiff_t>(*at)
+                                                                  : -1;
     };
 
     // Each entry's children in one list, grouped by parent in the order of `sorted` (so each

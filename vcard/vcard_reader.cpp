@@ -434,10 +434,10 @@ void ForEachCard(std::string_view fileBytes, const std::function<void(const Card
         begun = true;
         const std::size_t first = reader.number();
         lines.assign(1, line);
-        int depth = 0;             // inside cards of the card
-        bool agentBefore = false;  // the line before was an empty AGENT
+        int depth = 0;            // inside cards of the card
+        bool agentBefore = false; // the line before was an empty AGENT
         bool closed = false;
-        bool nextBegun = false;    // a BEGIN:VCARD of the next card cut this one short
+        bool nextBegun = false; // a BEGIN:VCARD of the next card cut this one short
         while (!closed && (haveLine = reader.Next(line))) {
             if (IsBegin(line)) {
                 if (depth == 0 && !agentBefore) {

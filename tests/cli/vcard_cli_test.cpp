@@ -266,10 +266,10 @@ TEST_F(VCardCli, FailuresOfTheFilesExitWithOneAndWriteNothing) {
 }
 
 TEST_F(VCardCli, WrongArgumentsExitWithTwoAndTheUsage) {
-    for (const char* arguments : {"export-vcard", "export-vcard a.kxt b.vcf c",
-                                  "export-vcard --split a.kxt", "export-vcard a b c d",
-                                  "import-vcard",
-                                  "import-vcard a.vcf", "import-vcard a.vcf b.kxt c"}) {
+    for (const char* arguments :
+         {"export-vcard", "export-vcard a.kxt b.vcf c", "export-vcard --split a.kxt",
+          "export-vcard a b c d", "import-vcard", "import-vcard a.vcf",
+          "import-vcard a.vcf b.kxt c"}) {
         const CliRun run = cli(arguments);
         EXPECT_EQ(run.status, 2) << arguments;
         EXPECT_NE(run.err.find("kalepo-cli import-vcard ENTREE.vcf FICHIER.kxt"), std::string::npos)

@@ -74,14 +74,15 @@ std::unique_ptr<EntryRecord> Record(std::initializer_list<std::string_view> fiel
 // folded, titles with "/" and ",", an empty title, siblings of the same title with children.
 DirectoryTree UsersDirectory() {
     DirectoryTree tree;
-    DirectoryNode* amis = tree.AddChildEntry(
-        nullptr, "Amis",
-        Record({"01 23 45 67 89", "", "", "", "amis@exemple.fr", "", "", "Groupe cr\xE9\xE9 en 2026"}));
-    tree.AddChildEntry(amis, "Paul, Jr",
-                       Record({"01 11", "01 22", "01 33", "06 44", "paul@exemple.fr",
-                               "https://exemple.fr/carte?x=1;y=2&z=3",
-                               "12, rue de l'\xC9glise\r\n75011 Paris",
-                               "Code : 1234\r\nsecond; ligne \\ fin"}));
+    DirectoryNode* amis =
+        tree.AddChildEntry(nullptr, "Amis",
+                           Record({"01 23 45 67 89", "", "", "", "amis@exemple.fr", "", "",
+                                   "Groupe cr\xE9\xE9 en 2026"}));
+    tree.AddChildEntry(
+        amis, "Paul, Jr",
+        Record({"01 11", "01 22", "01 33", "06 44", "paul@exemple.fr",
+                "https://exemple.fr/carte?x=1;y=2&z=3", "12, rue de l'\xC9glise\r\n75011 Paris",
+                "Code : 1234\r\nsecond; ligne \\ fin"}));
     DirectoryNode* ab = tree.AddChildEntry(amis, "A/B", Record({}));
     tree.AddChildEntry(ab, "Zo\xEB", Record({"", "", "", "06 55"}));
     DirectoryNode* empty = tree.AddChildEntry(nullptr, "", Record({"09"}));
@@ -93,16 +94,18 @@ DirectoryTree UsersDirectory() {
     std::string longNote;
     for (int i = 0; i < 25; ++i)
         longNote += "\xE9t\xE9 \x80 ";
-    tree.AddChildEntry(nullptr, "\xC7" "a \xE9t\xE9", Record({"", "", "", "", "", "", "", longNote}));
+    tree.AddChildEntry(nullptr,
+                       "\xC7"
+                       "a \xE9t\xE9",
+                       Record({"", "", "", "", "", "", "", longNote}));
     return tree;
 }
 
 // What vobject should read of each card: the tree's own fields, in UTF-8, in the script's order.
 std::string ExpectedReading(const DirectoryTree& tree) {
     std::vector<std::string> uids;
-    vcard::ForEachExportedCard(tree, [&](std::string_view uid, std::string_view) {
-        uids.emplace_back(uid);
-    });
+    vcard::ForEachExportedCard(
+        tree, [&](std::string_view uid, std::string_view) { uids.emplace_back(uid); });
     auto shown = [](std::string_view codePage) {
         std::string out;
         for (const char c : Cp1252ToUtf8(codePage)) {
@@ -124,11 +127,10 @@ std::string ExpectedReading(const DirectoryTree& tree) {
                "\n";
         if (node.title().empty())
             out += "x-kalepo-title \"\"\n";
-        const std::pair<const char*, std::string_view> tels[] = {
-            {"home,voice", r.TelPrive.text()},
-            {"voice,work", r.TelPro.text()},
-            {"fax", r.TelFax.text()},
-            {"cell", r.TelMobile.text()}};
+        const std::pair<const char*, std::string_view> tels[] = {{"home,voice", r.TelPrive.text()},
+                                                                 {"voice,work", r.TelPro.text()},
+                                                                 {"fax", r.TelFax.text()},
+                                                                 {"cell", r.TelMobile.text()}};
         for (const auto& [types, number] : tels) {
             if (!number.empty())
                 out += "tel " + std::string(types) + " " + shown(number) + "\n";
@@ -221,8 +223,7 @@ TEST_F(VCardInterop, VobjectsRewritingWithoutExtensionsKeepsThePaths) {
     for (std::size_t i = 0; i < original.EntryCount(); ++i) {
         const std::string& title = original.NodeAtIndex(static_cast<long long>(i))->title();
         // The empty title, its exact form gone with the extensions, comes as its stand-in.
-        EXPECT_GE(titles.count(title.empty() ? "(sans titre)" : title),
-                  std::size_t{1}) << title;
+        EXPECT_GE(titles.count(title.empty() ? "(sans titre)" : title), std::size_t{1}) << title;
     }
     EXPECT_EQ(titles.count("Amis"), 1u);
     EXPECT_EQ(imported.topLevel(1)->record()->Mail.text(), "amis@exemple.fr");
@@ -237,8 +238,8 @@ TEST_F(VCardInterop, KhardListsASplitFolder) {
     SaveDirectory(tree, path("d.kxt"));
     ASSERT_EQ(cli("export-vcard --split " + path("cartes") + " " + path("d.kxt")), 0);
     std::filesystem::create_directories(path("config/khard"));
-    WriteFileBytes(path("config/khard/khard.conf"), "[addressbooks]\n[[kalepo]]\npath = " +
-                                                        path("cartes") + "\n[general]\n");
+    WriteFileBytes(path("config/khard/khard.conf"),
+                   "[addressbooks]\n[[kalepo]]\npath = " + path("cartes") + "\n[general]\n");
     const std::string environment = "HOME=" + path("") + " XDG_CONFIG_HOME=" + path("config") +
                                     " XDG_DATA_HOME=" + path("data") +
                                     " XDG_CACHE_HOME=" + path("cache") + " ";
@@ -265,7 +266,7 @@ TEST_F(VCardInterop, KhardListsASplitFolder) {
 TEST_F(VCardInterop, ShippedExampleImportsWithTheNamesVobjectReads) {
     const std::string fixture = kFixtures + "rolo-contacts.vcf";
     const ShellRun imported = Shell(std::string(KALEPO_CLI) + " import-vcard " + fixture + " " +
-                               path("rolo.kxt") + " 2>&1");
+                                    path("rolo.kxt") + " 2>&1");
     ASSERT_EQ(imported.status, 0) << imported.out;
     EXPECT_EQ(imported.out.substr(0, imported.out.find('\n')), "27 fiches ajoutées");
     const DirectoryTree tree = LoadDirectory(path("rolo.kxt"));

@@ -1,11 +1,11 @@
 // The export's text, and export then import giving back the same tree and fields.
 
+#include "directory/directory_file.h"
 #include "tests/vcard/sample_trees.h"
 #include "vcard/vcard_export.h"
 #include "vcard/vcard_import.h"
 #include "vcard/vcard_reader.h"
 #include "vcard/vcard_text.h"
-#include "directory/directory_file.h"
 
 #include <gtest/gtest.h>
 

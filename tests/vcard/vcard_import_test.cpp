@@ -2,11 +2,11 @@
 // take, each imported into an empty directory: where the entry lands, what its fields hold and
 // what the report says.
 
+#include "directory/directory_file.h"
 #include "vcard/vcard_import.h"
 #include "vcard/vcard_reader.h"
 #include "vcard/vcard_report.h"
 #include "vcard/vcard_text.h"
-#include "directory/directory_file.h"
 
 #include <gtest/gtest.h>
 
@@ -521,9 +521,9 @@ TEST(ReadCards, FileWithoutACardIsNotVCard) {
         std::string text;
         std::string_view reason;
     };
-    for (const Case& c : {Case{"", kNoCard}, Case{"\r\n\r\n", kNoCard},
-                          Case{"\xEF\xBB\xBF", kNoCard}, Case{"  \n\t", kNoCard},
-                          Case{std::string(1 << 20, '\0'), kBeginExpected}}) {
+    for (const Case& c :
+         {Case{"", kNoCard}, Case{"\r\n\r\n", kNoCard}, Case{"\xEF\xBB\xBF", kNoCard},
+          Case{"  \n\t", kNoCard}, Case{std::string(1 << 20, '\0'), kBeginExpected}}) {
         try {
             ReadCards(c.text);
             ADD_FAILURE() << c.text.size();
@@ -539,7 +539,9 @@ TEST(VisibleText, ShowsControlsAndStrayBytesAsText) {
     EXPECT_EQ(VisibleText("\x1B]2;t\x07\x1B[2J"), "\\x1B]2;t\\x07\\x1B[2J");
     EXPECT_EQ(VisibleText(std::string("a\0b\x7F\r\n", 6)), "a\\x00b\\x7F\\x0D\\x0A");
     // C1 controls as UTF-8 (U+009B, the one-character CSI), and bytes that are not UTF-8.
-    EXPECT_EQ(VisibleText("\xC2\x9B" "31m \x9B\xFF"), "\\x9B31m \\x9B\\xFF");
+    EXPECT_EQ(VisibleText("\xC2\x9B"
+                          "31m \x9B\xFF"),
+              "\\x9B31m \\x9B\\xFF");
 }
 
 TEST(ImportCards, NotVCardIsAFormatErrorWithItsLine) {
@@ -576,17 +578,21 @@ TEST(ImportText, DamageIsToldByLineAndWholeCardsAreAdded) {
     };
     for (const Case& c : {
              Case{"BEGIN:VCARD\r\nFN:A\r\nEND:VCARD\r\nFN:B\r\n",
-                  "c\r\n\tA\r\n", {"Ligne 4 : hors d'une fiche, ignorée"}},
+                  "c\r\n\tA\r\n",
+                  {"Ligne 4 : hors d'une fiche, ignorée"}},
              Case{"BEGIN:VCARD\r\nFN:A\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:B",
-                  "c\r\n\tA\r\n", {"Ligne 4 : fiche sans END:VCARD, ignorée"}},
+                  "c\r\n\tA\r\n",
+                  {"Ligne 4 : fiche sans END:VCARD, ignorée"}},
              // A card begins before the last one ended: that one was cut short.
              Case{"BEGIN:VCARD\r\nFN:A\r\nBEGIN:VCARD\r\nFN:B\r\nEND:VCARD\r\n",
-                  "c\r\n\tB\r\n", {"Ligne 1 : fiche sans END:VCARD, ignorée"}},
+                  "c\r\n\tB\r\n",
+                  {"Ligne 1 : fiche sans END:VCARD, ignorée"}},
              Case{"BEGIN:VCARD\r\nFN:A\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:B\r\nBEGIN:VCARD\r\n"
                   "FN:C\r\nno colon\r\nEND:VCARD\r\n\x0C\r\n",
                   "c\r\n\tA\r\n\tC\r\n",
                   {"Ligne 4 : fiche sans END:VCARD, ignorée",
-                   "Fiche 2 (C) : ligne 8 illisible, ignorée", "Ligne 10 : hors d'une fiche, ignorée"}},
+                   "Fiche 2 (C) : ligne 8 illisible, ignorée",
+                   "Ligne 10 : hors d'une fiche, ignorée"}},
          }) {
         DirectoryTree tree;
         const ImportResult result = ImportText(c.text, "c", tree);
@@ -622,7 +628,8 @@ TEST(CardReportText, ShortensALongTitle) {
     for (const Case& c : {
              Case{std::string(60, 'a'), std::string(60, 'a')},
              Case{std::string(61, 'a'), std::string(60, 'a') + "\xE2\x80\xA6"},
-             Case{std::string(200, '\xE9'), [] {
+             Case{std::string(200, '\xE9'),
+                  [] {
                       std::string s;
                       for (int i = 0; i < 60; ++i)
                           s += "\xC3\xA9";

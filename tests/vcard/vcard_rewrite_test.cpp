@@ -1,12 +1,12 @@
 // Our export as other programs give it back: cards re-sorted, empty properties dropped, lines
 // unfolded, and sometimes the extension properties dropped too. And the UID of each card.
 
+#include "directory/directory_file.h"
 #include "tests/vcard/sample_trees.h"
 #include "vcard/vcard_export.h"
 #include "vcard/vcard_import.h"
 #include "vcard/vcard_reader.h"
 #include "vcard/vcard_report.h"
-#include "directory/directory_file.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

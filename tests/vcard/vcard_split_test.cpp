@@ -1,13 +1,13 @@
 // export-vcard --split: one file per card, named after its UID, in a folder that appears whole or
 // not at all.
 
+#include "directory/directory_error.h"
+#include "directory/directory_file.h"
+#include "directory/file_io.h"
 #include "tests/support/temp_folder.h"
 #include "tests/vcard/sample_trees.h"
 #include "vcard/vcard_export.h"
 #include "vcard/vcard_files.h"
-#include "directory/directory_error.h"
-#include "directory/directory_file.h"
-#include "directory/file_io.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -91,12 +91,12 @@ TEST_F(SplitExport, AFailureLeavesNothing) {
         int error;
         std::string text;
     };
-    for (const Fault& fault : {Fault{fileio::Operation::Write, 4, ENOSPC, "Disque plein"},
-                               Fault{fileio::Operation::Open, 2, EACCES,
-                                     "Impossible de créer le dossier " + split()},
-                               Fault{fileio::Operation::Flush, 0, EIO, ""},
-                               Fault{fileio::Operation::Replace, 0, EACCES,
-                                     "Impossible de créer le dossier " + split()}}) {
+    for (const Fault& fault :
+         {Fault{fileio::Operation::Write, 4, ENOSPC, "Disque plein"},
+          Fault{fileio::Operation::Open, 2, EACCES, "Impossible de créer le dossier " + split()},
+          Fault{fileio::Operation::Flush, 0, EIO, ""},
+          Fault{fileio::Operation::Replace, 0, EACCES,
+                "Impossible de créer le dossier " + split()}}) {
         int seen = 0;
         fileio::SetFaultInjector([&](fileio::Operation operation, const std::string&) {
             return operation == fault.operation && seen++ >= fault.after ? fault.error : 0;
