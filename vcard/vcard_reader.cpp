@@ -215,6 +215,10 @@ std::string_view PropertyName(std::string_view head) {
 
 // "AGENT:" with nothing after it: 2.1 writes the agent's card on the lines that follow.
 bool IsEmptyAgent(std::string_view line) {
+    // Asked of every line of a card: most have a value, which the last character shows.
+    line = TrimBlanks(line);
+    if (line.empty() || line.back() != ':')
+        return false;
     const std::size_t colon = ValueColon(line);
     return colon != std::string_view::npos && TrimBlanks(line.substr(colon + 1)).empty() &&
            SameWord(PropertyName(line.substr(0, colon)), "AGENT");
