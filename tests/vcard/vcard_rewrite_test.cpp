@@ -102,6 +102,20 @@ INSTANTIATE_TEST_SUITE_P(Programs, RewrittenExport,
                                            Rewrite{"Reversed", false, Reversed}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// In the order we write them, cards without their place numbers (as earlier versions wrote them)
+// still come back as the same tree by CATEGORIES alone.
+TEST(RewrittenExport, InTreeOrderCategoriesAloneGiveTheSameTree) {
+    const DirectoryTree original = AwkwardTree();
+    std::string text = ExportVCards(original);
+    for (const std::string_view name : {"X-KALEPO-ORDER:", "X-KALEPO-PARENT:"}) {
+        for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at))
+            text.erase(at, text.find("\r\n", at) + 2 - at);
+    }
+    DirectoryTree imported;
+    EXPECT_EQ(ImportReportLines(ImportText(text, "inutile", imported)), std::vector<std::string>{});
+    ExpectSameTree(original, imported);
+}
+
 // Without the extension properties, CATEGORIES still puts every entry below its parent, whatever
 // the order of the cards; a top-level entry that has children comes back at the top level, one
 // without children goes below the entry named after the file (its empty CATEGORIES is gone).
