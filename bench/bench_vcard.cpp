@@ -2,9 +2,9 @@
 // of the same directory in the same run: the least work that reads a directory and writes one.
 // Ends with one line per goal.
 
-#include "vcard/vcard_files.h"
 #include "directory/directory_file.h"
 #include "sample_directory.h"
+#include "vcard/vcard_files.h"
 
 #include <benchmark/benchmark.h>
 
@@ -69,6 +69,19 @@ void ExportVCard(benchmark::State& state) {
         vcard::WriteFileSafely(target, vcard::ExportDirectory(s.outline));
 }
 
+// One file per card into a new folder; the folder of the last run is removed untimed. Its
+// baseline is export_vcard: the same cards into one file.
+void ExportSplit(benchmark::State& state) {
+    const Sample& s = TheSample();
+    const std::string target = (WorkFolder() / "split").string();
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(target);
+        state.ResumeTiming();
+        vcard::ExportDirectoryToFolder(s.outline, target);
+    }
+}
+
 // Into a new pair each time, as a first import makes it.
 void ImportVCard(benchmark::State& state) {
     const Sample& s = TheSample();
@@ -78,6 +91,69 @@ void ImportVCard(benchmark::State& state) {
         RemovePair(target);
         state.ResumeTiming();
         benchmark::DoNotOptimize(vcard::ImportFile(s.vcard, target));
+    }
+}
+
+// About 10 MB of cards, as `card(i)` writes card i.
+template <typename Card> std::string TenMegabytes(Card card) {
+    constexpr std::size_t kSize = 10u << 20;
+    std::string text;
+    text.reserve(kSize + (64u << 10));
+    for (long i = 0; text.size() < kSize; ++i)
+        text += card(i);
+    return text;
+}
+
+// Ordinary cards: a name, two numbers, a mail address and a note.
+std::string PlainCard(long i) {
+    const std::string n = std::to_string(i);
+    return "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Contact " + n + "\r\nN:Contact " + n +
+           ";;;;\r\nTEL;TYPE=cell:06 12 34 " + n + "\r\nTEL;TYPE=work:01 23 45 " + n +
+           "\r\nEMAIL;TYPE=internet:contact" + n + "@exemple.fr\r\nNOTE:Rappeler le " + n +
+           "\\, avant midi.\r\nCATEGORIES:Amis\r\nEND:VCARD\r\n";
+}
+
+// Cards of a megabyte each, made to be slow: every line declares a character set of its own that
+// no reader knows, or is a property of its own whose BASE64 value is not text. Each has to be
+// told once per card.
+std::string HostileCard(long i) {
+    std::string card = "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Carte " + std::to_string(i) + "\r\n";
+    for (long line = 0; card.size() < (1u << 20); ++line) {
+        const std::string n = std::to_string(i) + "-" + std::to_string(line);
+        if (line % 2 == 0)
+            card += "NOTE;CHARSET=X-JEU-" + n + ":caf\xE9\r\n";
+        else
+            card += "X-PROPRIETE-" + n + ";ENCODING=BASE64:AAEC/w==\r\n";
+    }
+    return card + "END:VCARD\r\n";
+}
+
+const std::string& PlainFile() {
+    static const std::string path = [] {
+        const std::string p = (WorkFolder() / "plain.vcf").string();
+        vcard::WriteFileSafely(p, TenMegabytes(PlainCard));
+        return p;
+    }();
+    return path;
+}
+
+const std::string& HostileFile() {
+    static const std::string path = [] {
+        const std::string p = (WorkFolder() / "hostile.vcf").string();
+        vcard::WriteFileSafely(p, TenMegabytes(HostileCard));
+        return p;
+    }();
+    return path;
+}
+
+// A file of 10 MB into a new pair, as a first import makes it.
+void ImportTenMegabytes(benchmark::State& state, const std::string& file) {
+    const std::string target = (WorkFolder() / "ten.kxt").string();
+    for (auto _ : state) {
+        state.PauseTiming();
+        RemovePair(target);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(vcard::ImportFile(file, target));
     }
 }
 
@@ -106,10 +182,25 @@ int main(int argc, char** argv) {
         ->Arg(kEntries)
         ->Unit(benchmark::kMillisecond)
         ->MinTime(3.0);
+    benchmark::RegisterBenchmark("export_vcard_split", ExportSplit)
+        ->Arg(kEntries)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(3.0);
     benchmark::RegisterBenchmark("import_vcard", ImportVCard)
         ->Arg(kEntries)
         ->Unit(benchmark::kMillisecond)
         ->MinTime(3.0);
+    // The baseline of the hostile file: as many megabytes of ordinary cards.
+    benchmark::RegisterBenchmark(
+        "import_plain_10MB",
+        [](benchmark::State& state) { ImportTenMegabytes(state, PlainFile()); })
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2.0);
+    benchmark::RegisterBenchmark(
+        "import_hostile_10MB",
+        [](benchmark::State& state) { ImportTenMegabytes(state, HostileFile()); })
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2.0);
     benchmark::Initialize(&argc, argv);
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -120,6 +211,11 @@ int main(int argc, char** argv) {
                 t["export_vcard"] / baseline);
     std::printf("import-vcard 100000: %.2fx of load + save (goal 3x)\n",
                 t["import_vcard"] / baseline);
+    std::printf("export-vcard --split 100000: %.2fx of the export to one file (goal 5x)\n",
+                t["export_vcard_split"] / t["export_vcard"]);
+    std::printf("import-vcard 10 MB of hostile cards (many character sets, many property names): "
+                "%.2fx of 10 MB of plain cards (goal 3x)\n",
+                t["import_hostile_10MB"] / t["import_plain_10MB"]);
     fs::remove_all(WorkFolder());
     return 0;
 }

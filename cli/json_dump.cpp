@@ -8,7 +8,19 @@ namespace kalepo {
 
 std::string JsonString(std::string_view utf8) {
     std::string out = "\"";
-    for (const char c : utf8) {
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const char c = utf8[i];
+        // DEL and the C1 controls (U+0080 to U+009F: the code page's undefined bytes) are escaped
+        // too: the JSON may well be read on a terminal, which takes them as commands.
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == 0x7F || (byte == 0xC2 && i + 1 < utf8.size() &&
+                             (static_cast<unsigned char>(utf8[i + 1]) & 0xE0) == 0x80)) {
+            const unsigned code = byte == 0x7F ? 0x7F : static_cast<unsigned char>(utf8[++i]);
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", code);
+            out += escaped;
+            continue;
+        }
         switch (c) {
         case '"':
             out += "\\\"";

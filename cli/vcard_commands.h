@@ -12,6 +12,10 @@ std::optional<int> RunVCardCommand(std::string_view command, int argc, char** ar
 
 inline constexpr std::string_view kVCardUsage =
     "  kalepo-cli export-vcard FICHIER.kxt [SORTIE.vcf]  écrit les fiches en vCard 3.0\n"
+    "                                    (sur la sortie standard sans SORTIE ou avec -)\n"
+    "  kalepo-cli export-vcard --split DOSSIER FICHIER.kxt\n"
+    "                                    écrit une fiche par fichier UID.vcf dans un nouveau "
+    "dossier\n"
     "  kalepo-cli import-vcard ENTREE.vcf FICHIER.kxt    ajoute les fiches d'un fichier vCard\n";
 
 } // namespace kalepo

@@ -118,6 +118,23 @@ void Remove(const std::string& path);
 // Makes the folder's entries (the renames) durable.
 void FlushFolder(const std::string& folder);
 
+// Folders of many files (a contact folder: one file per card), written whole beside their place
+// and then put there in one rename.
+// A new, empty folder with a unique hidden name beside `path` (in the folder that holds it).
+Result CreateTemporaryFolderBeside(const std::string& path, std::string& folder);
+// Opens a folder, for the files made in it.
+Result OpenFolder(const std::string& path, File& folder);
+// Creates a new file named `name` in the open folder, failing when something has that name
+// already. Named from the folder, so that the folder's own path is not looked up for each file.
+Result CreateNewFileIn(const File& folder, const std::string& name, File& file);
+// Flushes to the disk everything written on the file system that holds `path`: one call for a
+// folder of many files, where a flush of each would take far longer.
+Result FlushFileSystem(const std::string& path);
+// Whether the folder has no entry at all.
+bool FolderIsEmpty(const std::string& folder);
+// Removes the folder and everything in it.
+void RemoveFolderTree(const std::string& folder);
+
 // A seam for tests, so that failures the machine cannot be made to produce on demand (a full
 // disk, a rename refused after the records were replaced) run everywhere. While an injector is
 // set, each operation below asks it first; a non-zero answer is taken as the system's error

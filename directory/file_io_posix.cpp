@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -394,6 +395,71 @@ void FlushFolder(const std::string& folder) {
         return;
     ::fsync(fd); // not every file system can; the renames are made all the same
     ::close(fd);
+}
+
+Result CreateTemporaryFolderBeside(const std::string& path, std::string& folder) {
+    if (const int fault = InjectedFault(Operation::CreateTemporary, path))
+        return {fault};
+    std::string name = path;
+    while (name.size() > 1 && name.back() == '/')
+        name.pop_back();
+    const std::size_t slash = name.rfind('/');
+    const std::string pattern =
+        (slash == std::string::npos ? std::string(".") : name.substr(0, slash + (slash == 0))) +
+        "/.kalepo-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (!::mkdtemp(buffer.data()))
+        return {errno};
+    folder = buffer.data();
+    // mkdtemp makes it for its owner alone; the folder put in place gets the usual rights.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(folder.c_str(), 0777 & ~mask);
+    return {};
+}
+
+Result OpenFolder(const std::string& path, File& folder) {
+    if (const int fault = InjectedFault(Operation::Open, path))
+        return {fault};
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return {errno};
+    folder = File(fd);
+    return {};
+}
+
+Result CreateNewFileIn(const File& folder, const std::string& name, File& file) {
+    if (const int fault = InjectedFault(Operation::Open, name))
+        return {fault};
+    const int fd =
+        ::openat(folder.handle(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return {errno};
+    file = File(fd);
+    return {};
+}
+
+Result FlushFileSystem(const std::string& path) {
+    if (const int fault = InjectedFault(Operation::Flush, path))
+        return {fault};
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {errno};
+    const int result = ::syncfs(fd);
+    const int error = errno;
+    ::close(fd);
+    return {result == 0 ? 0 : error};
+}
+
+bool FolderIsEmpty(const std::string& folder) {
+    std::error_code error;
+    return std::filesystem::is_empty(folder, error) && !error;
+}
+
+void RemoveFolderTree(const std::string& folder) {
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
 }
 
 } // namespace kalepo::fileio

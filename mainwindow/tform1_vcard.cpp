@@ -25,8 +25,8 @@ const QString kVCardFilter = QStringLiteral("vCard (*.vcf)|*.vcf");
 
 QStringList ReportLines(const vcard::ImportResult& result) {
     QStringList lines{QString::fromStdString(vcard::AddedText(result.added))};
-    for (const vcard::CardReport& report : result.changed)
-        lines.append(QString::fromStdString(vcard::CardReportText(report)));
+    for (const std::string& line : vcard::ImportReportLines(result))
+        lines.append(QString::fromStdString(line));
     return lines;
 }
 

@@ -35,20 +35,11 @@ vcard::ImportResult ImportVCardFileInto(const std::string& vcardPath, DirectoryT
             !fileio::ReadAll(file, bytes))
             throw DirectoryError(CannotOpenText(vcardPath));
     }
-    // The file's lines measure how far the reading has come: each card tells the line it began on.
-    const std::size_t lines =
-        static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
-    vcard::CardImporter importer(tree, vcard::FallbackTitle(vcardPath));
     try {
-        vcard::ForEachCard(bytes, [&](const vcard::Card& card) {
-            importer.Add(card);
-            if (progress && !progress(std::min(card.line, lines), lines))
-                throw vcard::Cancelled{};
-        });
+        return vcard::ImportText(bytes, vcard::FallbackTitle(vcardPath), tree, progress);
     } catch (const vcard::FormatError& error) {
         throw vcard::VCardError(vcard::NotVCardText(vcardPath, error.line(), error.what()));
     }
-    return std::move(importer.result());
 }
 
 } // namespace kalepo

@@ -3,10 +3,12 @@
 #include "directory/directory_error.h"
 #include "directory/directory_file.h"
 #include "directory/file_io.h"
+#include "vcard_controls.h"
 #include "vcard_export.h"
 #include "vcard_reader.h"
 #include "vcard_text.h"
 
+#include <cerrno>
 #include <new>
 
 namespace kalepo::vcard {
@@ -75,13 +77,73 @@ void WriteFileSafely(const std::string& pathAsGiven, std::string_view bytes) {
     fileio::FlushFolder(fileio::FolderOf(path));
 }
 
+std::string CannotCreateFolderText(std::string_view path) {
+    return "Impossible de créer le dossier " + std::string(path);
+}
+
+std::string FolderNotEmptyText(std::string_view path) {
+    return "Le dossier " + std::string(path) + " n'est pas vide";
+}
+
+void ExportDirectoryToFolder(const std::string& outlinePath, const std::string& folderPathAsGiven) {
+    // "contacts/" names the folder "contacts": its place is in the folder that holds it.
+    std::string folderPath = folderPathAsGiven;
+    while (folderPath.size() > 1 && folderPath.back() == '/')
+        folderPath.pop_back();
+    const fileio::PathState state = fileio::Examine(folderPath);
+    if (state.exists && !state.isFolder)
+        throw DirectoryError(CannotCreateFolderText(folderPath));
+    if (state.exists && !fileio::FolderIsEmpty(folderPath))
+        throw DirectoryError(FolderNotEmptyText(folderPath));
+    const DirectoryTree tree = LoadDirectory(outlinePath, RecordAccess::ReadOnly);
+    std::string temporary;
+    if (!fileio::CreateTemporaryFolderBeside(folderPath, temporary))
+        throw DirectoryError(CannotCreateFolderText(folderPath));
+    try {
+        fileio::File folder;
+        if (!fileio::OpenFolder(temporary, folder))
+            throw DirectoryError(CannotCreateFolderText(folderPath));
+        std::string name;
+        ForEachExportedCard(tree, [&](std::string_view uid, std::string_view card) {
+            fileio::File file;
+            name.assign(uid);
+            name += ".vcf";
+            if (const fileio::Result r = fileio::CreateNewFileIn(folder, name, file); !r)
+                throw DirectoryError(r.error == ENOSPC ? RecordFileErrorText(r.error)
+                                                       : CannotCreateFolderText(folderPath));
+            if (const fileio::Result r = fileio::WriteAll(file, card.data(), card.size()); !r)
+                throw DirectoryError(RecordFileErrorText(r.error));
+            if (const int error = file.close(); error != 0)
+                throw DirectoryError(RecordFileErrorText(error));
+        });
+        if (const fileio::Result r = fileio::FlushFileSystem(temporary); !r)
+            throw DirectoryError(RecordFileErrorText(r.error));
+        fileio::FlushFolder(temporary);
+        // Over an empty folder only: a folder that filled meanwhile makes the rename fail.
+        if (!fileio::Replace(temporary, folderPath))
+            throw DirectoryError(fileio::Examine(folderPath).exists
+                                     ? FolderNotEmptyText(folderPath)
+                                     : CannotCreateFolderText(folderPath));
+    } catch (...) {
+        fileio::RemoveFolderTree(temporary);
+        throw;
+    }
+    fileio::FlushFolder(fileio::FolderOf(fileio::ResolveLinks(folderPath)));
+}
+
 std::string FallbackTitle(std::string_view vcardPath) {
     std::string_view name = vcardPath;
     if (const auto slash = name.rfind('/'); slash != std::string_view::npos)
         name.remove_prefix(slash + 1);
     if (const auto dot = name.rfind('.'); dot != std::string_view::npos && dot > 0)
         name = name.substr(0, dot);
-    return ToCodePage(name).bytes;
+    // A title like any other: on one line, at most what the window holds.
+    std::string title = ToCodePage(name).bytes;
+    CleanControls(title, TextShape::OneLine);
+    title = CleanTitle(title);
+    if (title.size() > kTitleCapacity)
+        title.resize(kTitleCapacity);
+    return title;
 }
 
 std::string NotVCardText(std::string_view path, std::size_t line, std::string_view reason) {
@@ -108,16 +170,16 @@ ImportResult ImportFile(const std::string& vcardPath, const std::string& outline
             pairExists ? LoadDirectory(outlinePath, RecordAccess::ReadWrite, lock) : DirectoryTree();
         // Cards go into the tree as they are read; a file found not to be vCard half-way stops
         // before anything is saved.
-        CardImporter importer(tree, FallbackTitle(vcardPath));
+        ImportResult result;
         try {
-            ForEachCard(bytes, [&](const Card& card) { importer.Add(card); });
+            result = ImportText(bytes, FallbackTitle(vcardPath), tree);
         } catch (const FormatError& error) {
             throw VCardError(NotVCardText(vcardPath, error.line(), error.what()));
         }
         bytes = std::string();
-        if (importer.result().added > 0 || !pairExists)
+        if (result.added > 0 || !pairExists)
             SaveDirectory(tree, outlinePath, lock);
-        return std::move(importer.result());
+        return result;
     } catch (const std::bad_alloc&) {
         throw DirectoryError(std::string(kOutOfMemory));
     }

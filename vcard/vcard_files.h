@@ -29,6 +29,16 @@ void RefuseDirectoryAsOutput(const std::string& outlinePath, const std::string& 
 // (a named pipe, a device, /dev/stdout) is written into as it stands, never replaced.
 void WriteFileSafely(const std::string& path, std::string_view bytes);
 
+// Writes each entry's card into a file of its own, named after its UID ("UID.vcf"), in a new
+// folder at `folderPath`, as contact folders and synchronising tools keep cards. The folder is
+// made whole beside its place, flushed to the disk and only then put there in one rename, so that
+// a failure leaves nothing half-written. Something at `folderPath` is refused unless it is an
+// empty folder, which is replaced: the files of a folder already in use are never touched.
+void ExportDirectoryToFolder(const std::string& outlinePath, const std::string& folderPath);
+
+std::string CannotCreateFolderText(std::string_view path);
+std::string FolderNotEmptyText(std::string_view path);
+
 // Adds the cards of the vCard file to the directory at `outlinePath` and saves it, creating the
 // pair when neither of its files exists. The file is read whole before anything is written, so a
 // file that is not vCard changes nothing. Saved only when something was added or the pair is new.

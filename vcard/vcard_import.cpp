@@ -2,13 +2,16 @@
 
 #include "directory/codepage.h"
 #include "directory/entry_fields.h"
+#include "vcard_controls.h"
 #include "vcard_mapping.h"
 #include "vcard_text.h"
 
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <span>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace kalepo::vcard {
 
@@ -83,11 +86,56 @@ std::string AddressFromAdr(std::string_view value, Escapes escapes) {
     return JoinNonEmpty({parts[0], parts[1], parts[2], town, parts[4], parts[6]}, "\r\n");
 }
 
-// 4.0 may give a number as a "tel:" address.
-std::string_view WithoutTelScheme(std::string_view value) {
-    if (value.size() >= 4 && SameWord(value.substr(0, 4), "tel:"))
-        value.remove_prefix(4);
-    return value;
+// A number as 4.0 may give it, a "tel:" address: the number, then parameters after ";", of
+// which an extension ("ext=102") is worth keeping.
+struct TelNumber {
+    std::string_view number;
+    std::string_view extension;
+};
+TelNumber ReadTelNumber(std::string_view value) {
+    if (value.size() < 4 || !SameWord(value.substr(0, 4), "tel:"))
+        return {value, {}};
+    value.remove_prefix(4);
+    TelNumber tel{value.substr(0, value.find(';')), {}};
+    ForEachUnescapedPart(value, ';', [&](std::string_view part) {
+        if (part.size() > 4 && SameWord(part.substr(0, 4), "ext=") && tel.extension.empty())
+            tel.extension = part.substr(4);
+    });
+    return tel;
+}
+
+// Types that say what a number is besides where it rings: the window has fields for a fax and a
+// mobile only; any other kind of number (pager, video, text, one of a program's own) goes to the
+// notes under its own name. Home, work, voice, pref and msg say nothing of the kind.
+std::string_view OtherNumberType(std::span<const std::string> types) {
+    std::string_view other;
+    for (const std::string& type : types) {
+        if (type == "fax" || type == "cell")
+            return {};
+        if (other.empty() && type != "home" && type != "work" && type != "voice" &&
+            type != "pref" && type != "msg" && !type.empty())
+            other = type;
+    }
+    return other;
+}
+
+// Whether an address as typed says anything: a LABEL of separators and blanks only does not.
+bool HasText(std::string_view text) {
+    return text.find_first_not_of(" \t\r\n,;") != std::string_view::npos;
+}
+
+// A positive whole number of at most 18 digits, or 0.
+std::uint64_t OrderNumber(std::string_view text) {
+    text = TrimBlanks(text);
+    if (text.empty() || text.size() > 18)
+        return 0;
+    std::uint64_t n = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return 0;
+        n = n * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return n;
 }
 
 std::string CodePageLabel(std::string_view utf8Label) {
@@ -105,6 +153,11 @@ public:
         return items_[count_++];
     }
     void DropLast() { --count_; }
+    // Puts item `i` first, the others after it in their order.
+    void MoveToFront(std::size_t i) {
+        std::rotate(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(i),
+                    items_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    }
     void Clear() { count_ = 0; }
     std::size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }
@@ -129,8 +182,19 @@ struct CardImporter::Content {
     std::string place;
     TextList otherPlaces;
     std::array<TextList, kFieldCount> values;
+    // For each field, the preference (PREF) of its preferred value so far and where it is.
+    std::array<int, kFieldCount> bestPref{};
+    std::array<std::size_t, kFieldCount> bestAt{};
+    // Values that go to the notes under a label of their own (a pager number, an extension).
+    TextList ownLabels;
+    TextList ownValues;
     TextList asTyped; // LABEL properties, paired with the ADRs in order
     std::vector<const Property*> structured;
+    // The entry's place in an exported tree (0: not said) and its exact title, when given.
+    std::uint64_t order = 0;
+    std::uint64_t parent = 0;
+    bool hasExactTitle = false;
+    std::string exactTitle;
     std::string titleBytes; // the title in the code page
     std::string text;       // room for one field's text at a time
     std::string scratch;    // and for a memo whose line ends are mended
@@ -143,8 +207,20 @@ struct CardImporter::Content {
         otherPlaces.Clear();
         for (auto& list : values)
             list.Clear();
+        bestPref.fill(0);
+        bestAt.fill(0);
+        ownLabels.Clear();
+        ownValues.Clear();
         asTyped.Clear();
         structured.clear();
+        order = 0;
+        parent = 0;
+        hasExactTitle = false;
+        exactTitle.clear();
+    }
+    void AddOwn(std::string_view label, std::string_view value) {
+        ownLabels.Add() = label;
+        ownValues.Add() = value;
     }
 };
 
@@ -197,32 +273,65 @@ void Sort(const Card& card, CardContent& content) {
                 if (text.empty())
                     content.otherPlaces.DropLast();
             });
+        } else if (name == kOrderProperty) {
+            content.order = OrderNumber(property.value);
+        } else if (name == kParentProperty) {
+            content.parent = OrderNumber(property.value);
+        } else if (name == kExactTitleProperty) {
+            const std::string text = Unescape(property.value, escapes);
+            if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
+                content.hasExactTitle = true;
+                content.exactTitle = text.substr(1, text.size() - 2);
+            }
         } else if (const FieldMapping* row = FieldForProperty(name, property.types)) {
             if (row->components > 1) {
                 content.structured.push_back(&property);
                 continue;
             }
-            TextList& values = content.values[RowIndex(*row)];
-            std::string& text = values.Add();
-            Unescape(property.value, escapes, text);
-            if (name == "TEL")
-                text.erase(0, text.size() - WithoutTelScheme(text).size());
+            std::string& value = content.text;
+            Unescape(property.value, escapes, value);
+            std::string_view text = value;
+            if (name == "TEL") {
+                const TelNumber tel = ReadTelNumber(text);
+                text = tel.number;
+                const std::string_view other = OtherNumberType(property.types);
+                const std::string label =
+                    other.empty() ? std::string() : "Tel " + std::string(other);
+                if (!tel.extension.empty())
+                    content.AddOwn((other.empty() ? std::string(row->label) : label) + " poste",
+                                   tel.extension);
+                if (!other.empty()) {
+                    if (!text.empty())
+                        content.AddOwn(label, text);
+                    continue;
+                }
+            }
             if (text.empty())
-                values.DropLast();
+                continue;
+            const std::size_t at = RowIndex(*row);
+            TextList& values = content.values[at];
+            values.Add() = text;
+            if (property.pref > 0 &&
+                (content.bestPref[at] == 0 || property.pref < content.bestPref[at])) {
+                content.bestPref[at] = property.pref;
+                content.bestAt[at] = values.size() - 1;
+            }
         } else {
             for (const FieldMapping& row : kFieldMappings) {
-                if (!row.asTyped.empty() && name == row.asTyped) {
-                    std::string& text = content.asTyped.Add();
-                    Unescape(property.value, escapes, text);
-                    if (text.empty())
-                        content.asTyped.DropLast();
-                }
+                if (!row.asTyped.empty() && name == row.asTyped)
+                    Unescape(property.value, escapes, content.asTyped.Add());
             }
         }
     }
 
+    // The preferred value of each kind is its field's; the others follow in their order.
+    for (std::size_t at = 0; at < kFieldCount; ++at) {
+        if (content.bestAt[at] > 0)
+            content.values[at].MoveToFront(content.bestAt[at]);
+    }
+
     // An address as typed (LABEL, or 4.0's LABEL parameter) wins over the one rebuilt from its
-    // parts; further LABELs are addresses too.
+    // parts, when it says something; further LABELs are addresses too.
     const auto& structured = content.structured;
     const auto& asTyped = content.asTyped;
     for (std::size_t i = 0; i < std::max(structured.size(), asTyped.size()); ++i) {
@@ -231,15 +340,21 @@ void Sort(const Card& card, CardContent& content) {
         if (i < structured.size()) {
             const Property& property = *structured[i];
             row = FieldForProperty(property.name, property.types);
-            text = !property.label.empty() ? property.label
-                   : i < asTyped.size()    ? asTyped[i]
-                                           : AddressFromAdr(property.value, escapes);
+            const std::string_view typed = !property.label.empty()
+                                               ? std::string_view(property.label)
+                                           : i < asTyped.size() ? std::string_view(asTyped[i])
+                                                                : std::string_view();
+            text = HasText(typed) ? std::string(typed) : AddressFromAdr(property.value, escapes);
+            // Nothing but blanks either way: the text as typed, blanks and all, as it was.
+            if (text.empty())
+                text = typed;
         } else {
             for (const FieldMapping& r : kFieldMappings) {
                 if (!r.asTyped.empty())
                     row = &r;
             }
-            text = asTyped[i];
+            if (HasText(asTyped[i]))
+                text = asTyped[i];
         }
         if (!text.empty())
             content.values[RowIndex(*row)].Add() = std::move(text);
@@ -251,53 +366,55 @@ void Sort(const Card& card, CardContent& content) {
         content.title = JoinNonEmpty(Components(organisation->value, escapes, ", "), ", ");
 }
 
-// A text in the code page into `out`, with what that took noted in `report`.
-void Converted(std::string_view utf8, std::string_view label, CardReport& report,
+// A text in the code page into `out`, with what that took noted in `changes`.
+void Converted(std::string_view utf8, std::string_view label, std::vector<Change>& changes,
                std::string& out) {
     if (const std::size_t replaced = ToCodePage(utf8, out); replaced > 0)
-        report.changes.push_back(Noted(Change::Replaced, label, replaced));
+        changes.push_back(Noted(Change::Replaced, label, replaced));
 }
 
-std::string Converted(std::string_view utf8, std::string_view label, CardReport& report) {
+std::string Converted(std::string_view utf8, std::string_view label, std::vector<Change>& changes) {
     std::string out;
-    Converted(utf8, label, report, out);
+    Converted(utf8, label, changes, out);
     return out;
+}
+
+// Drops the control characters a text of that shape may not hold, noting what went.
+void WithoutControls(std::string& bytes, TextShape shape, std::string_view label,
+                     std::vector<Change>& changes) {
+    const ControlsCleaned cleaned = CleanControls(bytes, shape);
+    if (cleaned.lineBreaks > 0)
+        changes.push_back(Noted(Change::LineBreaks, label, cleaned.lineBreaks));
+    if (cleaned.tabs > 0)
+        changes.push_back(Noted(Change::Tabs, label, cleaned.tabs));
+    if (cleaned.removed > 0)
+        changes.push_back(Noted(Change::Controls, label, cleaned.removed));
+}
+
+void CutTo(std::string& bytes, std::size_t capacity, std::string_view label,
+           std::vector<Change>& changes) {
+    if (bytes.size() <= capacity)
+        return;
+    changes.push_back(Noted(Change::Cut, label, bytes.size(), capacity));
+    bytes.resize(capacity);
 }
 
 bool IsBlankByte(char c) {
     return c == ' ' || c == '\t';
 }
 
-bool IsLineBreakOrZero(char c) {
-    return c == '\r' || c == '\n' || c == '\0';
-}
-
-// A title on one line, into `bytes`: a line end (CR LF, CR or LF) becomes one space, then the
-// tree's own cleaning drops leading blanks.
-void Title(std::string_view utf8, CardReport& report, std::string& bytes) {
-    Converted(utf8, kTitleLabel, report, bytes);
-    if (std::none_of(bytes.begin(), bytes.end(), IsLineBreakOrZero) &&
-        (bytes.empty() || !IsBlankByte(bytes.front())))
-        return; // the usual case: nothing to mend
-    std::string flattened;
-    flattened.reserve(bytes.size());
-    bool breaks = false;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (IsLineBreakOrZero(c)) {
-            breaks = true;
-            flattened += ' ';
-            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-                ++i;
-        } else {
-            flattened += c;
-        }
+// A title as the tree and the window hold it, into `bytes`: in the code page, on one line,
+// without leading blanks (said only when `noteLeadingBlanks`), at most 255 characters.
+void TitleText(std::string_view utf8, std::string_view label, bool noteLeadingBlanks,
+               std::vector<Change>& changes, std::string& bytes) {
+    Converted(utf8, label, changes, bytes);
+    WithoutControls(bytes, TextShape::OneLine, label, changes);
+    if (!bytes.empty() && IsBlankByte(bytes.front())) {
+        if (noteLeadingBlanks)
+            changes.push_back(Noted(Change::LeadingBlanks, label));
+        bytes = CleanTitle(bytes);
     }
-    if (breaks)
-        report.changes.push_back(Noted(Change::LineBreaks, kTitleLabel));
-    if (!flattened.empty() && IsBlankByte(flattened.front()))
-        report.changes.push_back(Noted(Change::LeadingBlanks, kTitleLabel));
-    bytes = CleanTitle(flattened);
+    CutTo(bytes, kTitleCapacity, label, changes);
 }
 
 // A memo's text with every line end CR LF; most texts already are, and are taken as they stand.
@@ -315,18 +432,34 @@ std::string_view MemoText(std::string_view text, std::string& scratch) {
     return scratch;
 }
 
-// The titles of the entries a card goes under; `replaced` counts the characters that became "?".
-std::vector<std::string> PlacePath(const CardContent& content, std::string_view fallbackTitle,
-                                   std::size_t& replaced) {
+// Adds a change of a path, counted together with the path's other changes of its kind: a path
+// is one place, however many titles it names.
+void AddPathChange(std::vector<Change>& changes, const Change& change) {
+    for (Change& there : changes) {
+        if (there.kind == change.kind) {
+            there.count = change.kind == Change::Cut ? std::max(there.count, change.count)
+                                                     : there.count + change.count;
+            return;
+        }
+    }
+    changes.push_back(change);
+}
+
+// The titles of the entries a card goes under, with what making them titles took.
+std::vector<std::string> PlacePath(bool hasPlace, std::string_view place,
+                                   std::string_view fallbackTitle, std::vector<Change>& changes) {
     std::vector<std::string> path;
-    if (!content.hasPlace) {
+    if (!hasPlace) {
         path.push_back(CleanTitle(fallbackTitle));
         return path;
     }
-    if (content.place.empty())
+    if (place.empty())
         return path; // a top-level entry
-    std::string_view rest = content.place;
-    for (bool more = true; more;) {
+    std::string_view rest = place;
+    const std::size_t levels =
+        static_cast<std::size_t>(std::count(rest.begin(), rest.end(), kPathSeparator)) + 1;
+    std::vector<Change> titleChanges;
+    for (bool more = true; more && path.size() < kDepthBound;) {
         const std::size_t separator = rest.find(kPathSeparator);
         more = separator != std::string_view::npos;
         std::string utf8(rest.substr(0, separator));
@@ -335,10 +468,14 @@ std::vector<std::string> PlacePath(const CardContent& content, std::string_view 
         for (std::size_t at = utf8.find(kSlashInTitle); at != std::string::npos;
              at = utf8.find(kSlashInTitle, at + 1))
             utf8.replace(at, kSlashInTitle.size(), 1, kPathSeparator);
-        CodePageText title = ToCodePage(utf8);
-        replaced += title.replaced;
-        path.push_back(CleanTitle(title.bytes));
+        std::string& title = path.emplace_back();
+        titleChanges.clear();
+        TitleText(utf8, kPlaceLabel, false, titleChanges, title);
+        for (const Change& change : titleChanges)
+            AddPathChange(changes, change);
     }
+    if (levels > kDepthBound)
+        changes.push_back(Noted(Change::DepthCut, kPlaceLabel, levels, kDepthBound));
     return path;
 }
 
@@ -348,11 +485,16 @@ void FillRecord(const CardContent& content, EntryRecord& record, CardReport& rep
                 std::string& text, std::string& scratch) {
     const FieldMapping& notesRow = NotesRow();
     std::vector<std::string> extras;
+    // The labels of the extras, each once, in the order met; a set, since a card may name any
+    // number of labels of its own.
     std::string extraLabels;
-    auto addExtra = [&](std::string_view label, std::string_view value) {
-        extras.push_back(CodePageLabel(label) + std::string(kLabelSeparator) +
-                         Converted(value, label, report));
-        if (extraLabels.find(label) == std::string::npos) {
+    std::unordered_set<std::string> labelsSeen;
+    auto addExtra = [&](std::string_view label, std::string_view value,
+                        std::string_view changesLabel = {}) {
+        extras.push_back(
+            CodePageLabel(label) + std::string(kLabelSeparator) +
+            Converted(value, changesLabel.empty() ? label : changesLabel, report.changes));
+        if (labelsSeen.emplace(label).second) {
             if (!extraLabels.empty())
                 extraLabels += ", ";
             extraLabels += label;
@@ -365,6 +507,9 @@ void FillRecord(const CardContent& content, EntryRecord& record, CardReport& rep
         for (std::size_t i = 1; i < values.size(); ++i)
             addExtra(row.label, row.multiLine ? MemoText(values[i], scratch) : values[i]);
     }
+    // Labels of the card's own are not the window's: what their text undergoes is the notes'.
+    for (std::size_t i = 0; i < content.ownLabels.size(); ++i)
+        addExtra(content.ownLabels[i], content.ownValues[i], notesRow.label);
     for (const std::string& place : content.otherPlaces)
         addExtra(kPlaceLabel, place);
 
@@ -373,7 +518,7 @@ void FillRecord(const CardContent& content, EntryRecord& record, CardReport& rep
         text.clear();
         if (!values.empty()) {
             Converted(row.multiLine ? MemoText(values.front(), scratch) : values.front(), row.label,
-                      report, text);
+                      report.changes, text);
         }
         if (&row == &notesRow && !extras.empty()) {
             report.changes.push_back(
@@ -384,6 +529,8 @@ void FillRecord(const CardContent& content, EntryRecord& record, CardReport& rep
                 text += extra;
             }
         }
+        WithoutControls(text, row.multiLine ? TextShape::Memo : TextShape::OneLine, row.label,
+                        report.changes);
         if (text.size() > row.capacity)
             report.changes.push_back(Noted(Change::Cut, row.label, text.size(), row.capacity));
         row.set(record, text);
@@ -392,82 +539,26 @@ void FillRecord(const CardContent& content, EntryRecord& record, CardReport& rep
 
 } // namespace
 
-// Finds and makes the entries a path names, matching each title against the last child of that
-// title, so that a file written in depth-first order finds each entry's own parent even among
-// siblings of the same title. That child is nearly always the last child of all (the file goes
-// on below the entry it just named), so that is tried first; otherwise a parent's children are
-// indexed by title, and the index is brought up to date with the children added since.
-class CardImporter::Places {
-public:
-    explicit Places(DirectoryTree& tree) : tree_(tree) {}
-
-    DirectoryNode* Find(const std::vector<std::string>& path) {
-        DirectoryNode* parent = nullptr;
-        for (const std::string& title : path) {
-            DirectoryNode* found = LastOfTitle(parent, title);
-            parent = found ? found : Add(parent, title, std::make_unique<EntryRecord>());
-        }
-        return parent;
-    }
-
-    DirectoryNode* Add(DirectoryNode* parent, std::string_view title,
-                       std::unique_ptr<EntryRecord> record) {
-        return tree_.AddChildEntry(parent, title, std::move(record));
-    }
-
-private:
-    // A child by its parent and a view of its own title: a node never moves in memory and the
-    // import renames none.
-    struct Key {
-        const DirectoryNode* parent;
-        std::string_view title;
-        bool operator==(const Key&) const = default;
-    };
-    struct KeyHash {
-        std::size_t operator()(const Key& key) const {
-            return std::hash<std::string_view>{}(key.title) ^
-                   (std::hash<const void*>{}(key.parent) * 0x9E3779B97F4A7C15ull);
-        }
-    };
-
-    DirectoryNode* LastOfTitle(const DirectoryNode* parent, std::string_view title) {
-        const std::size_t count = tree_.childCountOf(parent);
-        if (count == 0)
-            return nullptr;
-        if (DirectoryNode* last = tree_.childOf(parent, count - 1); last->title() == title)
-            return last;
-        std::size_t& indexed = indexedChildren_[parent];
-        for (; indexed < count; ++indexed) {
-            DirectoryNode* child = tree_.childOf(parent, indexed);
-            byTitle_.insert_or_assign(Key{parent, child->title()}, child);
-        }
-        const auto found = byTitle_.find(Key{parent, title});
-        return found != byTitle_.end() ? found->second : nullptr;
-    }
-
-    DirectoryTree& tree_;
-    std::unordered_map<Key, DirectoryNode*, KeyHash> byTitle_;
-    std::unordered_map<const DirectoryNode*, std::size_t> indexedChildren_;
-};
-
 CardImporter::CardImporter(DirectoryTree& tree, std::string_view fallbackTitle)
-    : fallbackTitle_(fallbackTitle), places_(std::make_unique<Places>(tree)),
+    : tree_(tree), fallbackTitle_(fallbackTitle), places_(tree),
       content_(std::make_unique<Content>()) {}
 
 CardImporter::~CardImporter() = default;
 
-DirectoryNode* CardImporter::ParentOf(const Content& content, CardReport& report) {
+DirectoryNode* CardImporter::ParentOf(bool hasPlace, const std::string& place,
+                                      std::vector<Change>& changes) {
     // Cards of one parent follow each other in a file written in tree order: the parent found
     // for the last card serves the next one with the same place. Adding the last card cannot
     // have changed what that place names, since the card went under the very entry it names.
-    if (!lastPlace_ || content.hasPlace != lastPlace_->hasPlace ||
-        content.place != lastPlace_->place) {
-        std::size_t replaced = 0;
-        DirectoryNode* parent = places_->Find(PlacePath(content, fallbackTitle_, replaced));
-        lastPlace_ = LastPlace{content.hasPlace, content.place, parent, replaced};
+    // Filling a placeholder does not change what a place names either.
+    if (!lastPlace_ || hasPlace != lastPlace_->hasPlace || place != lastPlace_->place) {
+        std::vector<Change> pathChanges;
+        // The entry named after the file holds cards; it stands for no card of its own.
+        DirectoryNode* parent =
+            places_.Find(PlacePath(hasPlace, place, fallbackTitle_, pathChanges), hasPlace);
+        lastPlace_ = LastPlace{hasPlace, place, parent, std::move(pathChanges)};
     }
-    if (lastPlace_->replaced > 0)
-        report.changes.push_back(Noted(Change::Replaced, kPlaceLabel, lastPlace_->replaced));
+    changes.insert(changes.end(), lastPlace_->changes.begin(), lastPlace_->changes.end());
     return lastPlace_->parent;
 }
 
@@ -496,6 +587,10 @@ void NoteReading(const Card& card, CardReport& report) {
         if (IsReadProperty(name))
             report.changes.push_back(Noted(Change::BinaryText, {}, 0, 0, name));
     }
+    for (const std::size_t line : card.nestedCards)
+        report.changes.push_back(Noted(Change::NestedCard, {}, line));
+    for (const std::size_t line : card.malformedLines)
+        report.changes.push_back(Noted(Change::MalformedLine, {}, line));
 }
 
 } // namespace
@@ -505,13 +600,30 @@ void CardImporter::Add(const Card& card) {
     Sort(card, content);
     CardReport report;
     report.card = result_.added + 1;
+    report.line = card.line;
     std::string& title = content.titleBytes;
-    Title(content.title, report, title);
-    DirectoryNode* parent = ParentOf(content, report);
+    TitleText(content.hasExactTitle ? content.exactTitle : content.title, kTitleLabel, true,
+              report.changes, title);
+    // A card that keeps its place in an exported tree waits for the others; its CATEGORIES is
+    // then only kept for the case its parent's card is not in the file.
+    const bool ordered = content.order > 0 && content.parent != content.order;
+    // A card without CATEGORIES whose title a path of this file made at the top level: a
+    // top-level entry whose empty CATEGORIES a program dropped, back in its place.
+    const bool fillsTopLevel = !ordered && !content.hasPlace && places_.Awaits(nullptr, title);
+    DirectoryNode* parent = ordered || fillsTopLevel
+                                ? nullptr
+                                : ParentOf(content.hasPlace, content.place, report.changes);
     auto record = std::make_unique<EntryRecord>();
     FillRecord(content, *record, report, content.text, content.scratch);
     NoteReading(card, report);
-    places_->Add(parent, title, std::move(record));
+    if (ordered) {
+        OrderedEntries::Entry entry{content.order,     content.parent, title,
+                                    std::move(record), report.card,    report.line,
+                                    content.hasPlace,  content.place};
+        ordered_.Keep(entry);
+    } else {
+        places_.Add(parent, title, std::move(record));
+    }
     ++result_.added;
     if (!report.changes.empty()) {
         report.title = title;
@@ -519,11 +631,74 @@ void CardImporter::Add(const Card& card) {
     }
 }
 
+void CardImporter::Finish() {
+    if (ordered_.empty())
+        return;
+    // Changes found only now join their card's report, which the report keeps in file order.
+    std::vector<CardReport> late;
+    ordered_.AttachAll(
+        tree_, kDepthBound,
+        [&](const OrderedEntries::Entry& entry) {
+            std::vector<Change> changes;
+            DirectoryNode* parent = ParentOf(entry.hasPlace, entry.place, changes);
+            if (!changes.empty())
+                late.push_back({entry.card, entry.line, entry.title, std::move(changes)});
+            return parent;
+        },
+        [&](const OrderedEntries::Entry& entry, std::size_t ancestors) {
+            late.push_back({entry.card,
+                            entry.line,
+                            entry.title,
+                            {Noted(Change::DepthCut, kPlaceLabel, ancestors, kDepthBound)}});
+        });
+    if (late.empty())
+        return;
+    std::unordered_map<std::size_t, std::size_t> reportOf;
+    for (std::size_t i = 0; i < result_.changed.size(); ++i)
+        reportOf.emplace(result_.changed[i].card, i);
+    for (CardReport& more : late) {
+        const auto there = reportOf.find(more.card);
+        if (there != reportOf.end()) {
+            auto& changes = result_.changed[there->second].changes;
+            changes.insert(changes.end(), more.changes.begin(), more.changes.end());
+        } else {
+            reportOf.emplace(more.card, result_.changed.size());
+            result_.changed.push_back(std::move(more));
+        }
+    }
+    std::stable_sort(result_.changed.begin(), result_.changed.end(),
+                     [](const CardReport& a, const CardReport& b) { return a.card < b.card; });
+}
+
+ImportResult ImportText(std::string_view fileBytes, std::string_view fallbackTitle,
+                        DirectoryTree& tree, const Progress& progress) {
+    CardImporter importer(tree, fallbackTitle);
+    std::vector<FileNote> notes;
+    // The file's lines measure how far the reading has come: each card tells its first line.
+    const std::size_t lines =
+        progress
+            ? static_cast<std::size_t>(std::count(fileBytes.begin(), fileBytes.end(), '\n')) + 1
+            : 0;
+    ForEachCard(
+        fileBytes,
+        [&](const Card& card) {
+            importer.Add(card);
+            if (progress && !progress(std::min(card.line, lines), lines))
+                throw Cancelled{};
+        },
+        [&](const FileNote& note) { notes.push_back(note); });
+    importer.Finish();
+    ImportResult result = std::move(importer.result());
+    result.notes = std::move(notes);
+    return result;
+}
+
 ImportResult ImportCards(const std::vector<Card>& cards, std::string_view fallbackTitle,
                          DirectoryTree& tree) {
     CardImporter importer(tree, fallbackTitle);
     for (const Card& card : cards)
         importer.Add(card);
+    importer.Finish();
     return std::move(importer.result());
 }
 

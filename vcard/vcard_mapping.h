@@ -48,6 +48,16 @@ inline constexpr std::string_view kNamedProperty = "FN";
 inline constexpr std::string_view kNameProperty = "N";
 inline constexpr std::string_view kOrganisationProperty = "ORG";
 inline constexpr std::string_view kPlaceProperty = "CATEGORIES";
+// Kept by programs that rewrite cards (they keep extension properties and drop empty ones), so
+// that the tree and the exact titles come back after them: the entry's place in the export,
+// counted from 1 in depth-first order, its parent's (only below the top level), and the exact
+// title where FN holds a stand-in (an empty title: some programs drop a card with an empty FN),
+// between double quotes so that the value is never empty.
+inline constexpr std::string_view kUidProperty = "UID";
+inline constexpr std::string_view kOrderProperty = "X-KALEPO-ORDER";
+inline constexpr std::string_view kParentProperty = "X-KALEPO-PARENT";
+inline constexpr std::string_view kExactTitleProperty = "X-KALEPO-TITLE";
+inline constexpr std::string_view kStandInTitle = "(sans titre)";
 inline constexpr std::string_view kTitleLabel = "Titre";
 inline constexpr std::string_view kPlaceLabel = "Catégories";
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <unordered_set>
 
 namespace kalepo::vcard {
 
@@ -42,9 +43,11 @@ private:
     std::size_t number_ = 0;
 };
 
+// Only spaces and TABs: a line of zero bytes or other control characters is not a blank line
+// but something that is not vCard.
 bool IsBlank(std::string_view line) {
     for (const char c : line) {
-        if (static_cast<unsigned char>(c) > ' ')
+        if (c != ' ' && c != '\t')
             return false;
     }
     return true;
@@ -171,13 +174,17 @@ bool IsBinaryByNature(std::string_view name) {
     return name == "PHOTO" || name == "LOGO" || name == "SOUND" || name == "KEY";
 }
 
-template <typename T> void AddOnce(std::vector<T>& list, T item, auto same) {
-    for (const T& there : list) {
-        if (same(there, item))
-            return;
+// What a card has already noted, so that each name is noted once: a set, since a card may name
+// any number of character sets or properties, and a search of the list for each would take time
+// growing with the square of the card's size.
+struct Noted {
+    std::unordered_set<std::string> charsets;
+    std::unordered_set<std::string> binaryText;
+    void Clear() {
+        charsets.clear();
+        binaryText.clear();
     }
-    list.push_back(std::move(item));
-}
+};
 
 bool HasNonAscii(std::string_view bytes) {
     for (const char c : bytes) {
@@ -188,29 +195,63 @@ bool HasNonAscii(std::string_view bytes) {
 }
 
 // The value's bytes as UTF-8 into `out`, noting on the card a character set not known.
-void DecodeValue(std::string_view bytes, std::string_view charset, Card& card, std::string& out) {
+void DecodeValue(std::string_view bytes, std::string_view charset, Card& card, Noted& noted,
+                 std::string& out) {
     DecodeCharset(bytes, charset, out);
-    if (!charset.empty() && !IsKnownCharset(charset) && HasNonAscii(bytes))
-        AddOnce(card.unknownCharsets, UnknownCharset{std::string(charset), IsValidUtf8(bytes)},
-                [](const UnknownCharset& a, const UnknownCharset& b) { return a.name == b.name; });
+    if (!charset.empty() && !IsKnownCharset(charset) && HasNonAscii(bytes) &&
+        noted.charsets.emplace(charset).second)
+        card.unknownCharsets.push_back(UnknownCharset{std::string(charset), IsValidUtf8(bytes)});
 }
 
-// One unfolded content line as a property, into `property`; false for a line that is not one,
-// or for binary data. What the card should be told (a character set not known, binary data
-// where text was meant) is noted on `card`.
-bool ParseContentLine(std::string_view line, Property& property, Card& card) {
-    const std::size_t colon = ValueColon(line);
-    if (colon == std::string_view::npos)
-        return false;
-    const std::string_view head = line.substr(0, colon);
+enum class LineRead { Property, LeftOut, Malformed };
+
+// The name of a content line's property, without its group; empty when the line has none.
+std::string_view PropertyName(std::string_view head) {
     std::string_view name = TrimBlanks(head.substr(0, std::min(head.find(';'), head.size())));
     if (const auto dot = name.rfind('.'); dot != std::string_view::npos)
         name.remove_prefix(dot + 1);
-    if (name.empty())
+    return name;
+}
+
+// "AGENT:" with nothing after it: 2.1 writes the agent's card on the lines that follow.
+bool IsEmptyAgent(std::string_view line) {
+    // Asked of every line of a card: most have a value, which the last character shows.
+    line = TrimBlanks(line);
+    if (line.empty() || line.back() != ':')
         return false;
+    const std::size_t colon = ValueColon(line);
+    return colon != std::string_view::npos && TrimBlanks(line.substr(colon + 1)).empty() &&
+           SameWord(PropertyName(line.substr(0, colon)), "AGENT");
+}
+
+// 4.0's PREF=1 to PREF=100; anything else says nothing.
+int PrefValue(std::string_view value) {
+    value = Unquoted(value);
+    if (value.empty() || value.size() > 3)
+        return 0;
+    int n = 0;
+    for (const char c : value) {
+        if (c < '0' || c > '9')
+            return 0;
+        n = n * 10 + (c - '0');
+    }
+    return n >= 1 && n <= 100 ? n : 0;
+}
+
+// One unfolded content line as a property, into `property`. What the card should be told (a
+// character set not known, binary data where text was meant) is noted on `card`.
+LineRead ParseContentLine(std::string_view line, Property& property, Card& card, Noted& noted) {
+    const std::size_t colon = ValueColon(line);
+    if (colon == std::string_view::npos)
+        return LineRead::Malformed;
+    const std::string_view head = line.substr(0, colon);
+    const std::string_view name = PropertyName(head);
+    if (name.empty())
+        return LineRead::Malformed;
     property.name = Upper(name);
     property.types.clear();
     property.label.clear();
+    property.pref = 0;
 
     bool quotedPrintable = false;
     bool binary = false;
@@ -247,28 +288,33 @@ bool ParseContentLine(std::string_view line, Property& property, Card& card) {
             charset = Unquoted(value);
         } else if (SameWord(key, "LABEL")) {
             property.label = LabelDecoded(DecodeCharset(Unquoted(value), ""));
+        } else if (SameWord(key, "PREF")) {
+            property.pref = PrefValue(value);
         }
     });
+    if (property.pref == 0 &&
+        std::find(property.types.begin(), property.types.end(), "pref") != property.types.end())
+        property.pref = 1;
     const std::string_view value = line.substr(colon + 1);
     if (binary) {
         // Some 2.1 writers put a note or a name in BASE64: text is read, anything else is left
         // out (and said to be, when it was not a picture or the like).
         if (IsBinaryByNature(property.name))
-            return false;
+            return LineRead::LeftOut;
         const std::optional<std::string> decoded = DecodeBase64(value);
         if (!decoded || !LooksLikeText(*decoded)) {
-            AddOnce(card.binaryText, property.name,
-                    [](const std::string& a, const std::string& b) { return a == b; });
-            return false;
+            if (noted.binaryText.insert(property.name).second)
+                card.binaryText.push_back(property.name);
+            return LineRead::LeftOut;
         }
-        DecodeValue(*decoded, charset, card, property.value);
-        return true;
+        DecodeValue(*decoded, charset, card, noted, property.value);
+        return LineRead::Property;
     }
     if (quotedPrintable)
-        DecodeValue(DecodeQuotedPrintable(value), charset, card, property.value);
+        DecodeValue(DecodeQuotedPrintable(value), charset, card, noted, property.value);
     else
-        DecodeValue(value, charset, card, property.value);
-    return true;
+        DecodeValue(value, charset, card, noted, property.value);
+    return LineRead::Property;
 }
 
 std::string_view VersionOf(const std::vector<std::string_view>& lines, std::size_t begin,
@@ -284,21 +330,26 @@ std::string_view VersionOf(const std::vector<std::string_view>& lines, std::size
 // Reads the card between the lines `begin` and `end` into `card`, whose storage is reused from
 // one card to the next.
 void ReadCard(const std::vector<std::string_view>& lines, std::size_t begin, std::size_t end,
-              Card& card) {
+              std::size_t firstLine, Card& card, Noted& noted) {
     std::size_t used = 0; // the properties before it hold this card's; the others are reused
-    card.line = begin + 1;
+    card.line = firstLine;
     card.unknownCharsets.clear();
     card.binaryText.clear();
+    card.nestedCards.clear();
+    card.malformedLines.clear();
+    noted.Clear();
     const bool version21 = VersionOf(lines, begin, end) == "2.1";
     card.escapes = version21 ? Escapes::Version21 : Escapes::Modern;
     std::string logical;
     std::size_t k = begin + 1;
     while (k < end) {
+        const std::size_t at = k;
         const std::string_view first = lines[k++];
         if (IsBlank(first) || StartsFolded(first))
             continue; // a stray continuation (of skipped binary data, say) or a blank line
         if (IsBegin(first)) {
             // A card inside the card: its lines belong to it, not to this one.
+            card.nestedCards.push_back(firstLine + (k - 1 - begin));
             k = EndOfCard(lines, k - 1).value_or(end) + 1;
             continue;
         }
@@ -326,15 +377,24 @@ void ReadCard(const std::vector<std::string_view>& lines, std::size_t begin, std
             whole = logical;
         if (used == card.properties.size())
             card.properties.emplace_back();
-        if (ParseContentLine(whole, card.properties[used], card))
+        switch (ParseContentLine(whole, card.properties[used], card, noted)) {
+        case LineRead::Property:
             ++used;
+            break;
+        case LineRead::Malformed:
+            card.malformedLines.push_back(firstLine + (at - begin));
+            break;
+        case LineRead::LeftOut:
+            break;
+        }
     }
     card.properties.resize(used);
 }
 
 } // namespace
 
-void ForEachCard(std::string_view fileBytes, const std::function<void(const Card&)>& onCard) {
+void ForEachCard(std::string_view fileBytes, const std::function<void(const Card&)>& onCard,
+                 const std::function<void(const FileNote&)>& onNote) {
     std::string converted;
     if (fileBytes.size() >= 2 && ((static_cast<unsigned char>(fileBytes[0]) == 0xFF &&
                                    static_cast<unsigned char>(fileBytes[1]) == 0xFE) ||
@@ -351,28 +411,65 @@ void ForEachCard(std::string_view fileBytes, const std::function<void(const Card
     LineReader reader(fileBytes);
     std::vector<std::string_view> lines;
     Card card;
+    Noted noted;
+    std::size_t cards = 0;
+    std::size_t firstCutShort = 0;
+    auto note = [&](FileNote::Kind kind, std::size_t line) {
+        if (kind == FileNote::CutShort && firstCutShort == 0)
+            firstCutShort = line;
+        if (onNote)
+            onNote(FileNote{kind, line});
+    };
     std::string_view line;
-    while (reader.Next(line)) {
-        if (IsBlank(line))
+    bool haveLine = reader.Next(line);
+    bool begun = false; // a card began: from then on, a stray line is told, not fatal
+    while (haveLine) {
+        if (IsBlank(line)) {
+            haveLine = reader.Next(line);
             continue;
-        if (!IsBegin(line))
-            throw FormatError(reader.number(), std::string(kBeginExpected));
+        }
+        if (!IsBegin(line)) {
+            if (!begun)
+                throw FormatError(reader.number(), std::string(kBeginExpected));
+            note(FileNote::StrayLine, reader.number());
+            haveLine = reader.Next(line);
+            continue;
+        }
+        begun = true;
         const std::size_t first = reader.number();
         lines.assign(1, line);
-        int depth = 0;
+        int depth = 0;            // inside cards of the card
+        bool agentBefore = false; // the line before was an empty AGENT
         bool closed = false;
-        while (!closed && reader.Next(line)) {
-            lines.push_back(line);
-            if (IsBegin(line))
+        bool nextBegun = false; // a BEGIN:VCARD of the next card cut this one short
+        while (!closed && (haveLine = reader.Next(line))) {
+            if (IsBegin(line)) {
+                if (depth == 0 && !agentBefore) {
+                    nextBegun = true;
+                    break;
+                }
                 ++depth;
-            else if (IsEnd(line))
+            } else if (IsEnd(line)) {
                 closed = depth-- == 0;
+            }
+            agentBefore = depth == 0 && IsEmptyAgent(line);
+            lines.push_back(line);
         }
-        if (!closed)
-            throw FormatError(first, std::string(kEndMissing));
-        ReadCard(lines, 0, lines.size() - 1, card);
-        card.line = first;
+        if (!closed) {
+            note(FileNote::CutShort, first);
+            if (!nextBegun)
+                haveLine = false;
+            continue; // `line` holds the next card's BEGIN:VCARD
+        }
+        ReadCard(lines, 0, lines.size() - 1, first, card, noted);
         onCard(card);
+        ++cards;
+        haveLine = reader.Next(line);
+    }
+    if (cards == 0) {
+        if (firstCutShort != 0)
+            throw FormatError(firstCutShort, std::string(kEndMissing));
+        throw FormatError(1, std::string(kNoCard));
     }
 }
 

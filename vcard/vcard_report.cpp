@@ -1,6 +1,7 @@
 #include "vcard_report.h"
 
 #include "directory/codepage.h"
+#include "vcard_text.h"
 
 namespace kalepo::vcard {
 
@@ -18,6 +19,10 @@ std::string ChangeText(const Change& change) {
                (change.readAsUtf8 ? "UTF-8" : "Windows-1252");
     if (change.kind == Change::BinaryText)
         return change.labels + " ignoré (BASE64 qui n'est pas du texte)";
+    if (change.kind == Change::NestedCard)
+        return "fiche imbriquée ignorée (ligne " + std::to_string(change.count) + ")";
+    if (change.kind == Change::MalformedLine)
+        return "ligne " + std::to_string(change.count) + " illisible, ignorée";
     std::string text(change.label);
     text += ", ";
     switch (change.kind) {
@@ -32,6 +37,17 @@ std::string ChangeText(const Change& change) {
     case Change::LineBreaks:
         text += "retours à la ligne remplacés par des espaces";
         break;
+    case Change::Tabs:
+        text += "tabulations remplacées par des espaces";
+        break;
+    case Change::Controls:
+        text += Plural(change.count, "caractère de contrôle supprimé",
+                       "caractères de contrôle supprimés");
+        break;
+    case Change::DepthCut:
+        text += "coupé à " + std::to_string(change.capacity) + " niveaux (il y en avait " +
+                std::to_string(change.count) + ")";
+        break;
     case Change::LeadingBlanks:
         text += "blancs du début supprimés";
         break;
@@ -41,6 +57,8 @@ std::string ChangeText(const Change& change) {
         break;
     case Change::UnknownCharset:
     case Change::BinaryText:
+    case Change::NestedCard:
+    case Change::MalformedLine:
         break;
     }
     return text;
@@ -65,7 +83,34 @@ std::string CardReportText(const CardReport& report) {
             text += " ; ";
         text += ChangeText(report.changes[i]);
     }
-    return text;
+    // Titles, character sets and property names come from the file: no control character in
+    // them may reach the terminal as one.
+    return VisibleText(text);
+}
+
+std::string FileNoteText(const FileNote& note) {
+    const std::string line = "Ligne " + std::to_string(note.line) + " : ";
+    switch (note.kind) {
+    case FileNote::StrayLine:
+        return line + "hors d'une fiche, ignorée";
+    case FileNote::CutShort:
+        return line + "fiche sans END:VCARD, ignorée";
+    }
+    return line;
+}
+
+std::vector<std::string> ImportReportLines(const ImportResult& result) {
+    std::vector<std::string> lines;
+    lines.reserve(result.changed.size() + result.notes.size());
+    auto card = result.changed.begin();
+    auto note = result.notes.begin();
+    while (card != result.changed.end() || note != result.notes.end()) {
+        if (note == result.notes.end() || (card != result.changed.end() && card->line < note->line))
+            lines.push_back(CardReportText(*card++));
+        else
+            lines.push_back(FileNoteText(*note++));
+    }
+    return lines;
 }
 
 } // namespace kalepo::vcard

@@ -187,6 +187,40 @@ bool IsValidUtf8(std::string_view bytes) {
     return true;
 }
 
+std::string VisibleText(std::string_view utf8) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(utf8.size());
+    auto shown = [&](unsigned code) {
+        out += "\\x";
+        out += kHex[code >> 4];
+        out += kHex[code & 0xF];
+    };
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        const auto byte = static_cast<unsigned char>(utf8[pos]);
+        if (byte < 0x80) {
+            if (byte < 0x20 || byte == 0x7F)
+                shown(byte);
+            else
+                out += static_cast<char>(byte);
+            ++pos;
+            continue;
+        }
+        const std::size_t start = pos;
+        const auto c = NextUtf8(utf8, pos);
+        if (!c) {
+            shown(byte);
+            ++pos;
+        } else if (*c <= 0x9F) {
+            shown(static_cast<unsigned>(*c));
+        } else {
+            out.append(utf8, start, pos - start);
+        }
+    }
+    return out;
+}
+
 std::string DecodeCharset(std::string_view bytes, std::string_view charset) {
     std::string out;
     DecodeCharset(bytes, charset, out);

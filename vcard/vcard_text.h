@@ -57,6 +57,12 @@ void DecodeCharset(std::string_view bytes, std::string_view charset, std::string
 
 bool IsValidUtf8(std::string_view bytes);
 
+// UTF-8 text as a terminal may show it: every control character (codes below 32, DEL, and the
+// C1 controls U+0080 to U+009F) and every byte that is not part of valid UTF-8 is written as
+// "\x" and two hexadecimal digits ("\x1B" for ESC), so that no escape sequence read from a file
+// reaches the terminal as one.
+std::string VisibleText(std::string_view utf8);
+
 // Whether DecodeCharset knows the character set by that name (UTF-8 and US-ASCII included).
 bool IsKnownCharset(std::string_view charset);
 

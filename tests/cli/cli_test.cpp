@@ -97,6 +97,13 @@ TEST_F(Cli, DumpWritesJsonInUtf8WithTextsWhole) {
     EXPECT_EQ(run.out, expected);
 }
 
+// What a terminal would take as a command is escaped: control characters, DEL and the C1
+// controls that the code page's undefined bytes stand for.
+TEST(JsonString, EscapesEveryControlCharacter) {
+    EXPECT_EQ(kalepo::JsonString("a\x1B[2J\x07\x7F\xC2\x81\xC2\x9D\xC2\xA0\xE2\x82\xAC"),
+              "\"a\\u001b[2J\\u0007\\u007f\\u0081\\u009d\xC2\xA0\xE2\x82\xAC\"");
+}
+
 TEST_F(Cli, CopyWritesTheSamePairUnderTheNewName) {
     EntryRecord first{};
     first.Mail.assign("a@b.fr");

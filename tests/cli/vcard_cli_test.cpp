@@ -80,13 +80,16 @@ TEST_F(VCardCli, ExportThenImportGivesTheSamePairByteForByte) {
     EXPECT_EQ(ReadFileBytes(path("copie.kxd")), ReadFileBytes(path("amis.kxd")));
 }
 
-TEST_F(VCardCli, ExportWithoutOutputFileWritesToStandardOutput) {
+TEST_F(VCardCli, ExportWithoutOutputFileOrWithDashWritesToStandardOutput) {
     writeDirectory("amis.kxt");
     cli("export-vcard " + path("amis.kxt") + " " + path("amis.vcf"));
-    const CliRun run = cli("export-vcard " + path("amis.kxt"));
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, ReadFileBytes(path("amis.vcf")));
-    EXPECT_EQ(run.out.rfind("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Amis\r\n", 0), 0u);
+    for (const char* output : {"", " -"}) {
+        const CliRun run = cli("export-vcard " + path("amis.kxt") + output);
+        EXPECT_EQ(run.status, 0) << output;
+        EXPECT_EQ(run.out, ReadFileBytes(path("amis.vcf"))) << output;
+        EXPECT_EQ(run.out.rfind("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:", 0), 0u);
+    }
+    EXPECT_FALSE(std::filesystem::exists("-"));
 }
 
 TEST_F(VCardCli, ImportPrintsTheCountThenEachChangedCard) {
@@ -118,19 +121,48 @@ TEST_F(VCardCli, ImportAddsAfterWhatIsThereAndChangesNothingOfIt) {
     EXPECT_EQ(records.substr(5 * kRecordSize), recordsBefore.substr(4 * kRecordSize));
 }
 
-TEST_F(VCardCli, EmptyFileAddsNothingAndLeavesAnExistingPairAlone) {
+// An empty file or one of zero bytes is not vCard: it writes nothing, neither over a pair nor a
+// new one.
+TEST_F(VCardCli, FileWithoutACardExitsWithOneAndWritesNothing) {
+    struct Case {
+        std::string bytes;
+        std::string reason;
+    };
     writeDirectory("amis.kxt");
     const ino_t before = inode("amis.kxt");
-    WriteFileBytes(path("vide.vcf"), "");
-    const CliRun run = cli("import-vcard " + path("vide.vcf") + " " + path("amis.kxt"));
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "0 fiche ajoutée\n");
-    EXPECT_EQ(inode("amis.kxt"), before); // not even written again
+    for (const Case& c : {Case{"", "aucune fiche"}, Case{"\r\n  \r\n", "aucune fiche"},
+                          Case{std::string(1 << 20, '\0'), "BEGIN:VCARD attendu"}}) {
+        WriteFileBytes(path("vide.vcf"), c.bytes);
+        const std::string expected = "Le fichier " + path("vide.vcf") +
+                                     " n'est pas un fichier vCard valide (ligne 1 : " + c.reason +
+                                     ")\n";
+        const CliRun existing = cli("import-vcard " + path("vide.vcf") + " " + path("amis.kxt"));
+        EXPECT_EQ(existing.status, 1) << c.reason;
+        EXPECT_EQ(existing.out, "");
+        EXPECT_EQ(existing.err, expected);
+        EXPECT_EQ(inode("amis.kxt"), before); // not even written again
 
-    const CliRun fresh = cli("import-vcard " + path("vide.vcf") + " " + path("neuf.kxt"));
-    EXPECT_EQ(fresh.status, 0);
-    EXPECT_EQ(ReadFileBytes(path("neuf.kxt")), "");
-    EXPECT_TRUE(exists("neuf.kxd"));
+        const CliRun fresh = cli("import-vcard " + path("vide.vcf") + " " + path("neuf.kxt"));
+        EXPECT_EQ(fresh.status, 1);
+        EXPECT_EQ(fresh.err, expected);
+        EXPECT_FALSE(exists("neuf.kxt"));
+        EXPECT_FALSE(exists("neuf.kxd"));
+    }
+}
+
+// Titles and names from the file never reach the terminal as escape sequences.
+TEST_F(VCardCli, ReportLinesShowNoControlCharacter) {
+    WriteFileBytes(path("piege.vcf"),
+                   "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:\x1B]2;titre\x07\x1B[2JZo\xC3\xAB \xCE\xA9\r\n"
+                   "NOTE;CHARSET=\x1B[5m\xC2\x9B:\xE9\r\nEND:VCARD\r\n");
+    const CliRun run = cli("import-vcard " + path("piege.vcf") + " " + path("d.kxt"));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "1 fiche ajoutée\n"
+                       "Fiche 1 (]2;titre[2JZoë ?) : Titre, 1 caractère remplacé par \"?\" (absent "
+                       "de la page de code) ; Titre, 3 caractères de contrôle supprimés ; "
+                       "jeu de caractères \\x1B[5m\\x9B inconnu, lu comme Windows-1252\n");
+    for (const char c : run.out)
+        EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 || c == '\n') << int(c);
 }
 
 TEST_F(VCardCli, NotVCardExitsWithOneAndWritesNothing) {
@@ -147,14 +179,63 @@ TEST_F(VCardCli, NotVCardExitsWithOneAndWritesNothing) {
     EXPECT_EQ(inode("amis.kxt"), before);
     EXPECT_EQ(ReadFileBytes(path("amis.kxd")), recordsBefore);
 
-    WriteFileBytes(path("coupe.vcf"), "BEGIN:VCARD\r\nFN:A\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:B");
+    // No card whole: nothing to import.
+    WriteFileBytes(path("coupe.vcf"), "\r\nBEGIN:VCARD\r\nFN:A\r\nBEGIN:VCARD\r\nFN:B");
     const CliRun intoNew = cli("import-vcard " + path("coupe.vcf") + " " + path("neuf.kxt"));
     EXPECT_EQ(intoNew.status, 1);
     EXPECT_EQ(intoNew.err, "Le fichier " + path("coupe.vcf") +
-                               " n'est pas un fichier vCard valide (ligne 4 : fiche sans "
+                               " n'est pas un fichier vCard valide (ligne 2 : fiche sans "
                                "END:VCARD)\n");
     EXPECT_FALSE(exists("neuf.kxt"));
     EXPECT_FALSE(exists("neuf.kxd"));
+}
+
+// A damaged file still gives its whole cards; what was left out is told by line, in file order
+// with the cards' own lines.
+TEST_F(VCardCli, ImportTellsWhatItLeftOutByLine) {
+    WriteFileBytes(path("abime.vcf"), "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:A\r\nEND:VCARD\r\n"
+                                      "---\r\n"
+                                      "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:B\r\nsans deux-points\r\n"
+                                      "END:VCARD\r\n"
+                                      "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:C");
+    const CliRun run = cli("import-vcard " + path("abime.vcf") + " " + path("d.kxt"));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "2 fiches ajoutées\n"
+                       "Ligne 5 : hors d'une fiche, ignorée\n"
+                       "Fiche 2 (B) : ligne 9 illisible, ignorée\n"
+                       "Ligne 11 : fiche sans END:VCARD, ignorée\n");
+    EXPECT_EQ(ReadFileBytes(path("d.kxt")), "abime\r\n\tA\r\n\tB\r\n");
+}
+
+// One file per card in a new folder, the option before or after the directory; the folder made
+// again from it is the same directory.
+TEST_F(VCardCli, SplitWritesAFolderOfCards) {
+    writeDirectory("amis.kxt");
+    for (const std::string& arguments :
+         {"export-vcard --split " + path("un") + " " + path("amis.kxt"),
+          "export-vcard " + path("amis.kxt") + " --split " + path("deux")}) {
+        const CliRun run = cli(arguments);
+        EXPECT_EQ(run.status, 0) << arguments;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "");
+    }
+    std::string joined;
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path("un"))) {
+        names.insert(entry.path().filename().string());
+        joined += ReadFileBytes(entry.path().string());
+        EXPECT_EQ(ReadFileBytes(path("deux/") + entry.path().filename().string()),
+                  ReadFileBytes(entry.path().string()));
+    }
+    EXPECT_EQ(names.size(), 5u);
+    WriteFileBytes(path("joint.vcf"), joined);
+    EXPECT_EQ(cli("import-vcard " + path("joint.vcf") + " " + path("copie.kxt")).status, 0);
+    EXPECT_EQ(ReadFileBytes(path("copie.kxt")), ReadFileBytes(path("amis.kxt")));
+    EXPECT_EQ(ReadFileBytes(path("copie.kxd")), ReadFileBytes(path("amis.kxd")));
+
+    const CliRun again = cli("export-vcard --split " + path("un") + " " + path("amis.kxt"));
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(again.err, "Le dossier " + path("un") + " n'est pas vide.\n");
 }
 
 TEST_F(VCardCli, FailuresOfTheFilesExitWithOneAndWriteNothing) {
@@ -185,8 +266,10 @@ TEST_F(VCardCli, FailuresOfTheFilesExitWithOneAndWriteNothing) {
 }
 
 TEST_F(VCardCli, WrongArgumentsExitWithTwoAndTheUsage) {
-    for (const char* arguments : {"export-vcard", "export-vcard a.kxt b.vcf c", "import-vcard",
-                                  "import-vcard a.vcf", "import-vcard a.vcf b.kxt c"}) {
+    for (const char* arguments :
+         {"export-vcard", "export-vcard a.kxt b.vcf c", "export-vcard --split a.kxt",
+          "export-vcard a b c d", "import-vcard", "import-vcard a.vcf",
+          "import-vcard a.vcf b.kxt c"}) {
         const CliRun run = cli(arguments);
         EXPECT_EQ(run.status, 2) << arguments;
         EXPECT_NE(run.err.find("kalepo-cli import-vcard ENTREE.vcf FICHIER.kxt"), std::string::npos)

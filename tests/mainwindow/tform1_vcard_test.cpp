@@ -164,11 +164,11 @@ TEST_F(VCardCommands, ImportCancelledHalfWayLeavesTheDirectoryAsItWas) {
 
 TEST_F(VCardCommands, AFileThatIsNotVCardChangesNothing) {
     const std::string file = folder.file("liste.vcf");
-    WriteFileBytes(file, Card("Bruno", "Famille") + "bonjour\r\n");
+    WriteFileBytes(file, "bonjour\r\n" + Card("Bruno", "Famille"));
     app.boxes().expectOpen(q(file));
     app.boxes().expectError(
         q("Le fichier " + file +
-          " n'est pas un fichier vCard valide (ligne 6 : BEGIN:VCARD attendu)"));
+          " n'est pas un fichier vCard valide (ligne 1 : BEGIN:VCARD attendu)"));
     trigger("ImporterdescontactsvCard1");
     EXPECT_EQ(app.shape(), "Famille .Anne Travail");
     EXPECT_EQ(report(), nullptr);

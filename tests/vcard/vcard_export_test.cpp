@@ -1,58 +1,64 @@
 // The export's text, and export then import giving back the same tree and fields.
 
+#include "directory/directory_file.h"
+#include "tests/vcard/sample_trees.h"
 #include "vcard/vcard_export.h"
 #include "vcard/vcard_import.h"
 #include "vcard/vcard_reader.h"
 #include "vcard/vcard_text.h"
-#include "directory/directory_file.h"
 
 #include <gtest/gtest.h>
 
 namespace kalepo::vcard {
 namespace {
 
-std::unique_ptr<EntryRecord> Record(std::initializer_list<std::string_view> fields) {
-    auto record = std::make_unique<EntryRecord>();
-    const auto* text = fields.begin();
-    auto next = [&]() { return text != fields.end() ? *text++ : std::string_view(""); };
-    record->TelPrive.assign(next());
-    record->TelPro.assign(next());
-    record->TelFax.assign(next());
-    record->TelMobile.assign(next());
-    record->Mail.assign(next());
-    record->Web.assign(next());
-    record->Adresse.assign(next());
-    record->Notes.assign(next());
-    return record;
+// The text without its UID lines, which have tests of their own.
+std::string WithoutUids(std::string text) {
+    for (std::size_t at = text.find("UID:"); at != std::string::npos; at = text.find("UID:", at))
+        text.erase(at, text.find("\r\n", at) + 2 - at);
+    return text;
 }
 
 TEST(ExportVCards, WritesEachEntryAsOneCard30) {
     DirectoryTree tree;
     DirectoryNode* amis = tree.AddChildEntry(nullptr, "Amis", Record({}));
     tree.AddChildEntry(amis, "Paul, Jr",
-                       Record({"01", "02", "03", "04", "p@x.fr", "http://x.fr", "1 rue\r\nParis",
-                               "a;b\\c \xE9t\xE9"}));
-    EXPECT_EQ(ExportVCards(tree), "BEGIN:VCARD\r\n"
-                                  "VERSION:3.0\r\n"
-                                  "FN:Amis\r\n"
-                                  "N:Amis;;;;\r\n"
-                                  "CATEGORIES:\r\n"
-                                  "END:VCARD\r\n"
-                                  "BEGIN:VCARD\r\n"
-                                  "VERSION:3.0\r\n"
-                                  "FN:Paul\\, Jr\r\n"
-                                  "N:Paul\\, Jr;;;;\r\n"
-                                  "TEL;TYPE=home,voice:01\r\n"
-                                  "TEL;TYPE=work,voice:02\r\n"
-                                  "TEL;TYPE=fax:03\r\n"
-                                  "TEL;TYPE=cell:04\r\n"
-                                  "EMAIL;TYPE=internet:p@x.fr\r\n"
-                                  "URL:http://x.fr\r\n"
-                                  "ADR:;;1 rue\\nParis;;;;\r\n"
-                                  "LABEL:1 rue\\nParis\r\n"
-                                  "NOTE:a\\;b\\\\c \xC3\xA9t\xC3\xA9\r\n"
-                                  "CATEGORIES:Amis\r\n"
-                                  "END:VCARD\r\n");
+                       Record({"01", "02", "03", "04", "p@x.fr", "http://x.fr/?ll=48.85,2.35;z=3",
+                               "1 rue\r\nParis", "a;b\\c \xE9t\xE9"}));
+    tree.AddChildEntry(amis, "", Record({}));
+    EXPECT_EQ(WithoutUids(ExportVCards(tree)), "BEGIN:VCARD\r\n"
+                                               "VERSION:3.0\r\n"
+                                               "FN:Amis\r\n"
+                                               "N:Amis;;;;\r\n"
+                                               "CATEGORIES:\r\n"
+                                               "X-KALEPO-ORDER:1\r\n"
+                                               "END:VCARD\r\n"
+                                               "BEGIN:VCARD\r\n"
+                                               "VERSION:3.0\r\n"
+                                               "FN:Paul\\, Jr\r\n"
+                                               "N:Paul\\, Jr;;;;\r\n"
+                                               "TEL;TYPE=home,voice:01\r\n"
+                                               "TEL;TYPE=work,voice:02\r\n"
+                                               "TEL;TYPE=fax:03\r\n"
+                                               "TEL;TYPE=cell:04\r\n"
+                                               "EMAIL;TYPE=internet:p@x.fr\r\n"
+                                               "URL:http://x.fr/?ll=48.85,2.35;z=3\r\n"
+                                               "ADR:;;1 rue\\nParis;;;;\r\n"
+                                               "LABEL:1 rue\\nParis\r\n"
+                                               "NOTE:a\\;b\\\\c \xC3\xA9t\xC3\xA9\r\n"
+                                               "CATEGORIES:Amis\r\n"
+                                               "X-KALEPO-ORDER:2\r\n"
+                                               "X-KALEPO-PARENT:1\r\n"
+                                               "END:VCARD\r\n"
+                                               "BEGIN:VCARD\r\n"
+                                               "VERSION:3.0\r\n"
+                                               "FN:(sans titre)\r\n"
+                                               "N:(sans titre);;;;\r\n"
+                                               "X-KALEPO-TITLE:\"\"\r\n"
+                                               "CATEGORIES:Amis\r\n"
+                                               "X-KALEPO-ORDER:3\r\n"
+                                               "X-KALEPO-PARENT:1\r\n"
+                                               "END:VCARD\r\n");
 }
 
 TEST(ExportVCards, PathsEscapeTheirTitles) {
@@ -124,66 +130,6 @@ TEST(VCardText, EscapesAndUnescapesEachOther) {
     EXPECT_EQ(EscapeText("x\ry\nz"), "x\\ny\\nz");
 }
 
-// Every entry in every shape the tree allows, with texts that need each escape and fold.
-DirectoryTree AwkwardTree() {
-    DirectoryTree tree;
-    std::string allHighBytes;
-    for (int b = 0x80; b <= 0xFF; ++b)
-        allHighBytes += static_cast<char>(b);
-    DirectoryNode* amis =
-        tree.AddChildEntry(nullptr, "Amis",
-                           Record({"01 23 45 67 89", "", "", "06 00", "amis@exemple.fr", "", "",
-                                   "Groupe cr\xE9\xE9 en 2026\r\n"}));
-    tree.AddChildEntry(amis, "Paul \"Polo\" ; Martin, Jr \\ fils",
-                       Record({"+33 (0)1 23;45,67", "poste 12\\3", "fax: 03", "06 11 22 33 44",
-                               "paul.martin@exemple.fr", "https://exemple.fr/a?b=c;d,e",
-                               "12, rue de l'\xC9glise\r\n75011 Paris\r\nFrance",
-                               "Code : 1234\r\n\r\n  indent\xE9\r\n\tTAB\r\n"}));
-    DirectoryNode* slash = tree.AddChildEntry(amis, "A/B//C/", Record({"1"}));
-    tree.AddChildEntry(slash, "/", Record({"2"}));
-    DirectoryNode* empty = tree.AddChildEntry(nullptr, "", Record({}));
-    tree.AddChildEntry(empty, "sous un titre vide", Record({"3"}));
-    DirectoryNode* emptyChild = tree.AddChildEntry(empty, "", Record({}));
-    tree.AddChildEntry(emptyChild, "deux vides", Record({}));
-    // Siblings of the same title keep their own children.
-    for (const char* phone : {"10", "20"}) {
-        DirectoryNode* dupont = tree.AddChildEntry(nullptr, "Dupont", Record({phone}));
-        tree.AddChildEntry(dupont, "Jean", Record({phone, phone}));
-        tree.AddChildEntry(dupont, "Dupont", Record({phone}));
-    }
-    tree.AddChildEntry(nullptr, allHighBytes,
-                       Record({"", "", "", "", "", "", allHighBytes.substr(0, 128)}));
-    tree.AddChildEntry(nullptr, "Fin   ", Record({"   ", "", "", "", "", "", "   ", "\r\n"}));
-    tree.AddChildEntry(nullptr, "a\tb \x01\x7F", Record({"\x01", "", "", "", "", "", "", "\x7F"}));
-    // Fields at full capacity, in characters that take two and three octets in UTF-8.
-    DirectoryNode* full = tree.AddChildEntry(
-        nullptr, std::string(200, '\xE9'),
-        Record({std::string(30, '\xE9'), std::string(30, '9'), std::string(30, '\x80'),
-                std::string(30, ','), std::string(60, '\xE0'), std::string(60, ';'),
-                std::string(255, '\x80'), std::string(255, '\\')}));
-    DirectoryNode* deep = full;
-    for (int level = 0; level < 8; ++level)
-        deep = tree.AddChildEntry(deep, "niveau " + std::to_string(level), Record({"x"}));
-    tree.AddChildEntry(nullptr, "Z", Record({}));
-    return tree;
-}
-
-void ExpectSameTree(const DirectoryTree& a, const DirectoryTree& b) {
-    ASSERT_EQ(EncodeOutline(a), EncodeOutline(b));
-    for (std::size_t i = 0; i < a.EntryCount(); ++i) {
-        const EntryRecord x = a.NodeAtIndex(static_cast<long long>(i))->record();
-        const EntryRecord y = b.NodeAtIndex(static_cast<long long>(i))->record();
-        EXPECT_EQ(x.TelPrive.text(), y.TelPrive.text()) << i;
-        EXPECT_EQ(x.TelPro.text(), y.TelPro.text()) << i;
-        EXPECT_EQ(x.TelFax.text(), y.TelFax.text()) << i;
-        EXPECT_EQ(x.TelMobile.text(), y.TelMobile.text()) << i;
-        EXPECT_EQ(x.Mail.text(), y.Mail.text()) << i;
-        EXPECT_EQ(x.Web.text(), y.Web.text()) << i;
-        EXPECT_EQ(x.Adresse.text(), y.Adresse.text()) << i;
-        EXPECT_EQ(x.Notes.text(), y.Notes.text()) << i;
-    }
-}
-
 TEST(ExportThenImport, GivesTheSameTreeAndFieldsByteForByte) {
     const DirectoryTree original = AwkwardTree();
     const std::string text = ExportVCards(original);
@@ -214,6 +160,23 @@ TEST(ExportThenImport, LoneLineEndsComeBackAsCrLf) {
     ImportCards(ReadCards(ExportVCards(tree)), "inutile", imported);
     EXPECT_EQ(imported.topLevel(0)->record().Adresse.text(), "a\r\nb\r\nc");
     EXPECT_EQ(imported.topLevel(0)->record().Notes.text(), "x\r\n");
+}
+
+// A pair written elsewhere may hold control characters in any field; its export reads back
+// without them, each change reported.
+TEST(ExportThenImport, ControlCharactersOfAPairWrittenElsewhereAreDropped) {
+    DirectoryTree tree;
+    tree.AddChildEntry(nullptr, "a\tb \x01\x7F",
+                       Record({"\x01 2", "", "", "", "", "", "x\ty\x0C", "\x7F"}));
+    DirectoryTree imported;
+    const ImportResult result = ImportCards(ReadCards(ExportVCards(tree)), "inutile", imported);
+    const DirectoryNode& node = *imported.topLevel(0);
+    EXPECT_EQ(node.title(), "a b ");
+    EXPECT_EQ(node.record().TelPrive.text(), " 2");
+    EXPECT_EQ(node.record().Adresse.text(), "x\ty");
+    EXPECT_EQ(node.record().Notes.text(), "");
+    ASSERT_EQ(result.changed.size(), 1u);
+    EXPECT_EQ(result.changed[0].changes.size(), 5u);
 }
 
 } // namespace

@@ -2,10 +2,11 @@
 // take, each imported into an empty directory: where the entry lands, what its fields hold and
 // what the report says.
 
+#include "directory/directory_file.h"
 #include "vcard/vcard_import.h"
 #include "vcard/vcard_reader.h"
 #include "vcard/vcard_report.h"
-#include "directory/directory_file.h"
+#include "vcard/vcard_text.h"
 
 #include <gtest/gtest.h>
 
@@ -155,10 +156,11 @@ INSTANTIATE_TEST_SUITE_P(RfcExamples, ImportOneCard, ::testing::Values(
         "URL;TYPE=home:http://nomis80.org",
         "END:VCARD"}),
         {"contacts"}, "Simon Perreault",
-        {.TelPro = "+1-418-656-9254;ext=102", .TelMobile = "+1-418-262-6501",
+        {.TelPro = "+1-418-656-9254", .TelMobile = "+1-418-262-6501",
          .Mail = "simon.perreault@viagenie.ca", .Web = "http://nomis80.org",
-         .Adresse = "Suite D2-630\r\n2875 Laurier\r\nG1V 2M2 Quebec\r\nQC\r\nCanada"},
-        ""},
+         .Adresse = "Suite D2-630\r\n2875 Laurier\r\nG1V 2M2 Quebec\r\nQC\r\nCanada",
+         .Notes = "Tel pro poste : 102"},
+        "Fiche 1 (Simon Perreault) : Notes, 1 valeur en plus ajoutée (Tel pro poste)"},
     ImportCase{"VCard21SpecNameOnlyInN", Crlf({
         "BEGIN:VCARD",
         "VERSION:2.1",
@@ -321,10 +323,10 @@ INSTANTIATE_TEST_SUITE_P(Rules, ImportOneCard, ::testing::Values(
         "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=ISO-8859-1:Andr\xE9\r\n"
         "NOTE;CHARSET=ISO-8859-15:\xA4 5\r\nEND:VCARD\r\n",
         {"contacts"}, "Andr\xE9", {.Notes = "\x80 5"}, ""},
-    ImportCase{"UnknownPropertiesIgnored",
+    ImportCase{"UnknownPropertiesIgnoredMalformedLineReported",
         "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:A\r\nX-SKYPE:a.b\r\nBDAY:1990-01-01\r\n"
         "NICKNAME:Bibi\r\nnot a property line\r\nEND:VCARD\r\n",
-        {"contacts"}, "A", {}, ""},
+        {"contacts"}, "A", {}, "Fiche 1 (A) : ligne 7 illisible, ignorée"},
     ImportCase{"PlacePathWithSlashInTitle",
         "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:X\r\nCATEGORIES:Clients/A\xE2\x88\x95" "B\r\nEND:VCARD\r\n",
         {"Clients", "A/B"}, "X", {}, ""},
@@ -338,8 +340,8 @@ INSTANTIATE_TEST_SUITE_P(Rules, ImportOneCard, ::testing::Values(
         "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:A\r\nTEL;TYPE=cell;VALUE=uri:tel:+33611\r\n"
         "TEL;TYPE=cell:+33622\r\nTEL;TYPE=pager:123\r\nEND:VCARD\r\n",
         {"contacts"}, "A",
-        {.TelPrive = "123", .TelMobile = "+33611", .Notes = "Tel Mobile : +33622"},
-        "Fiche 1 (A) : Notes, 1 valeur en plus ajoutée (Tel Mobile)"},
+        {.TelMobile = "+33611", .Notes = "Tel Mobile : +33622\r\nTel pager : 123"},
+        "Fiche 1 (A) : Notes, 2 valeurs en plus ajoutées (Tel Mobile, Tel pager)"},
     ImportCase{"TooLongIsCutAndReported",
         "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:A\r\nTEL:0123456789012345678901234567890123456789\r\n"
         "END:VCARD\r\n",
@@ -363,10 +365,11 @@ INSTANTIATE_TEST_SUITE_P(Rules, ImportOneCard, ::testing::Values(
         {.Web = "http://a.fr", .Notes = std::string(250, 'n') + "\r\nWeb"},
         "Fiche 1 (A) : Notes, 1 valeur en plus ajoutée (Web) ; "
         "Notes, coupé à 255 caractères (il y en avait 269)"},
-    ImportCase{"NestedAgentCardSkipped",
+    ImportCase{"NestedAgentCardSkippedAndReported",
         "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Chef\r\nAGENT:\r\nBEGIN:VCARD\r\nVERSION:2.1\r\n"
         "FN:Assistant\r\nTEL:99\r\nEND:VCARD\r\nTEL:01\r\nEND:VCARD\r\n",
-        {"contacts"}, "Chef", {.TelPrive = "01"}, ""},
+        {"contacts"}, "Chef", {.TelPrive = "01"},
+        "Fiche 1 (Chef) : fiche imbriquée ignorée (ligne 5)"},
     ImportCase{"Utf16WithByteOrderMark",
         Utf16Le(u"BEGIN:VCARD\r\nFN:\u00E9\u2013\U0001F600\r\nEND:VCARD\r\n"),
         {"contacts"}, "\xE9\x96?", {},
@@ -396,14 +399,149 @@ INSTANTIATE_TEST_SUITE_P(Rules, ImportOneCard, ::testing::Values(
         {"contacts"}, "A", {},
         "Fiche 1 (A) : NOTE ignoré (BASE64 qui n'est pas du texte)"}
 ));
+// Text from elsewhere reaches a modem, a printer and a terminal: one-line fields and titles keep
+// no control character, memos only their line ends and TABs, and every change is reported.
+INSTANTIATE_TEST_SUITE_P(ControlCharacters, ImportOneCard, ::testing::Values(
+    ImportCase{"LineBreaksInANumberBecomeSpaces",
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:A\r\nTEL:123\\nATH0\\nATDT0899\r\nEND:VCARD\r\n",
+        {"contacts"}, "A", {.TelPrive = "123 ATH0 ATDT0899"},
+        "Fiche 1 (A) : Tel privé, retours à la ligne remplacés par des espaces"},
+    ImportCase{"EscapeBellAndZeroLeaveTheMailAndWeb",
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:A\r\nEMAIL:a\x1B[2J@b.fr\x07\r\nURL:http://x.fr/" +
+        std::string(1, '\0') + "a\tb\r\nEND:VCARD\r\n",
+        {"contacts"}, "A", {.Mail = "a[2J@b.fr", .Web = "http://x.fr/a b"},
+        "Fiche 1 (A) : Mail, 2 caractères de contrôle supprimés ; Web, tabulations remplacées "
+        "par des espaces ; Web, 1 caractère de contrôle supprimé"},
+    ImportCase{"MemosKeepLineEndsAndTabsOnly",
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:A\r\nNOTE:page\f1\\n\tretrait\x1B[0m\r\n"
+        "ADR:;;1 rue\\n\x0B" "2e \x7F\xC2\x81\xC2\x9D;;;;\r\nEND:VCARD\r\n",
+        {"contacts"}, "A", {.Adresse = "1 rue\r\n2e ", .Notes = "page1\r\n\tretrait[0m"},
+        "Fiche 1 (A) : Adresse, 4 caractères de contrôle supprimés ; "
+        "Notes, 2 caractères de contrôle supprimés"},
+    ImportCase{"TitleTakesNone",
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\x1B]2;Zo\xC3\xAB\x07\x1B[2J\tA\r\nEND:VCARD\r\n",
+        {"contacts"}, "]2;Zo\xEB[2J A", {},
+        "Fiche 1 (]2;Zoë[2J A) : Titre, tabulations remplacées par des espaces ; "
+        "Titre, 3 caractères de contrôle supprimés"},
+    ImportCase{"PathTitlesTakeNone",
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:X\r\nCATEGORIES:A\x1B[1m/B\tC\r\nEND:VCARD\r\n",
+        {"A[1m", "B C"}, "X", {},
+        "Fiche 1 (X) : Catégories, 1 caractère de contrôle supprimé ; "
+        "Catégories, tabulations remplacées par des espaces"},
+    // A character set's name is shown as text: the terminal sees no escape sequence.
+    ImportCase{"UnknownCharsetNameShownAsText",
+        "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:A\r\nNOTE;CHARSET=\x1B[31m\x9B:\xE9\r\nEND:VCARD\r\n",
+        {"contacts"}, "A", {.Notes = "\xE9"},
+        "Fiche 1 (A) : jeu de caractères \\x1B[31m\\x9B inconnu, lu comme Windows-1252"}
+));
+
+// How cards that other programs write are read where they differ from ours.
+INSTANTIATE_TEST_SUITE_P(Quirks, ImportOneCard, ::testing::Values(
+    // A LABEL of separators and blanks says nothing: both ADRs are kept, the second in the notes.
+    ImportCase{"LabelOfSeparatorsLosesToTheAdrs", Crlf({
+        "BEGIN:VCARD", "VERSION:3.0", "FN:A",
+        "LABEL: \\n\\, \\;  \\n",
+        "ADR;TYPE=work:;;1 rue Haute;Paris;;75001;",
+        "ADR;TYPE=home:;;2 rue Basse;Lyon;;69001;",
+        "END:VCARD"}),
+        {"contacts"}, "A",
+        {.Adresse = "1 rue Haute\r\n75001 Paris",
+         .Notes = "Adresse : 2 rue Basse\r\n69001 Lyon"},
+        "Fiche 1 (A) : Notes, 1 valeur en plus ajoutée (Adresse)"},
+    ImportCase{"Pref21PicksTheMail", Crlf({
+        "BEGIN:VCARD", "VERSION:2.1", "FN:A",
+        "EMAIL;INTERNET:premier@x.fr", "EMAIL;PREF;INTERNET:prefere@x.fr",
+        "END:VCARD"}),
+        {"contacts"}, "A", {.Mail = "prefere@x.fr", .Notes = "Mail : premier@x.fr"},
+        "Fiche 1 (A) : Notes, 1 valeur en plus ajoutée (Mail)"},
+    ImportCase{"Pref30PicksTheNumberOfItsKind", Crlf({
+        "BEGIN:VCARD", "VERSION:3.0", "FN:A",
+        "TEL;TYPE=cell:06 01", "TEL;TYPE=work:01 01", "TEL;TYPE=cell,pref:06 02",
+        "TEL;TYPE=work;TYPE=pref:01 02",
+        "END:VCARD"}),
+        {"contacts"}, "A",
+        {.TelPro = "01 02", .TelMobile = "06 02",
+         .Notes = "Tel pro : 01 01\r\nTel Mobile : 06 01"},
+        "Fiche 1 (A) : Notes, 2 valeurs en plus ajoutées (Tel pro, Tel Mobile)"},
+    ImportCase{"Pref40LowestWins", Crlf({
+        "BEGIN:VCARD", "VERSION:4.0", "FN:A",
+        "EMAIL;PREF=2:deux@x.fr", "EMAIL:rien@x.fr", "EMAIL;PREF=1:un@x.fr",
+        "END:VCARD"}),
+        {"contacts"}, "A", {.Mail = "un@x.fr", .Notes = "Mail : deux@x.fr\r\nMail : rien@x.fr"},
+        "Fiche 1 (A) : Notes, 2 valeurs en plus ajoutées (Mail)"},
+    ImportCase{"OtherKindsOfNumberUnderTheirOwnLabel", Crlf({
+        "BEGIN:VCARD", "VERSION:4.0", "FN:A",
+        "TEL;TYPE=pager:11", "TEL;TYPE=video,home:22", "TEL;TYPE=text:33",
+        "TEL;TYPE=x-satellite:44", "TEL;TYPE=voice:55", "TEL;TYPE=cell,text:66",
+        "END:VCARD"}),
+        {"contacts"}, "A",
+        {.TelPrive = "55", .TelMobile = "66",
+         .Notes = "Tel pager : 11\r\nTel video : 22\r\nTel text : 33\r\nTel x-satellite : 44"},
+        "Fiche 1 (A) : Notes, 4 valeurs en plus ajoutées (Tel pager, Tel video, Tel text, "
+        "Tel x-satellite)"},
+    ImportCase{"TelUriKeepsTheNumberAndNotesTheExtension", Crlf({
+        "BEGIN:VCARD", "VERSION:4.0", "FN:A",
+        "TEL;VALUE=uri;TYPE=work:tel:+33-1-23-45-67-89;ext=102",
+        "TEL;VALUE=uri:tel:+33-4-00;phone-context=example.fr",
+        "END:VCARD"}),
+        {"contacts"}, "A",
+        {.TelPrive = "+33-4-00", .TelPro = "+33-1-23-45-67-89", .Notes = "Tel pro poste : 102"},
+        "Fiche 1 (A) : Notes, 1 valeur en plus ajoutée (Tel pro poste)"}
+));
+
+// What the window holds: a title of 255 characters, a path no real directory goes beyond.
+INSTANTIATE_TEST_SUITE_P(Bounds, ImportOneCard, ::testing::Values(
+    ImportCase{"TitleCutTo255",
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + std::string(300, 't') + "\r\nEND:VCARD\r\n",
+        {"contacts"}, std::string(255, 't'), {},
+        "Fiche 1 (" + std::string(60, 't') + "\xE2\x80\xA6) : Titre, coupé à 255 caractères "
+        "(il y en avait 300)"},
+    ImportCase{"PathTitleCutTo255",
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:X\r\nCATEGORIES:" + std::string(256, 'p') +
+        "/q\r\nEND:VCARD\r\n",
+        {std::string(255, 'p'), "q"}, "X", {},
+        "Fiche 1 (X) : Catégories, coupé à 255 caractères (il y en avait 256)"},
+    ImportCase{"PathCutTo64Levels",
+        [] {
+            std::string path = "n";
+            for (int i = 1; i < 70; ++i)
+                path += "/n";
+            return "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:X\r\nCATEGORIES:" + path +
+                   "\r\nEND:VCARD\r\n";
+        }(),
+        std::vector<std::string>(64, "n"), "X", {},
+        "Fiche 1 (X) : Catégories, coupé à 64 niveaux (il y en avait 70)"}
+));
 // clang-format on
 
-TEST(ImportCards, EmptyFileAddsNothing) {
-    for (const char* text : {"", "\r\n\r\n", "\xEF\xBB\xBF", "  \n"}) {
-        DirectoryTree tree;
-        EXPECT_EQ(ImportCards(ReadCards(text), "contacts", tree).added, 0u) << text;
-        EXPECT_EQ(tree.EntryCount(), 0u);
+// An empty file, or one of blank lines only or of zero bytes, is not vCard: nothing to add, and
+// an import says so instead of making an empty directory.
+TEST(ReadCards, FileWithoutACardIsNotVCard) {
+    struct Case {
+        std::string text;
+        std::string_view reason;
+    };
+    for (const Case& c :
+         {Case{"", kNoCard}, Case{"\r\n\r\n", kNoCard}, Case{"\xEF\xBB\xBF", kNoCard},
+          Case{"  \n\t", kNoCard}, Case{std::string(1 << 20, '\0'), kBeginExpected}}) {
+        try {
+            ReadCards(c.text);
+            ADD_FAILURE() << c.text.size();
+        } catch (const FormatError& error) {
+            EXPECT_EQ(error.line(), 1u);
+            EXPECT_EQ(error.what(), c.reason);
+        }
     }
+}
+
+TEST(VisibleText, ShowsControlsAndStrayBytesAsText) {
+    EXPECT_EQ(VisibleText("Zo\xC3\xAB \xE2\x82\xAC"), "Zo\xC3\xAB \xE2\x82\xAC");
+    EXPECT_EQ(VisibleText("\x1B]2;t\x07\x1B[2J"), "\\x1B]2;t\\x07\\x1B[2J");
+    EXPECT_EQ(VisibleText(std::string("a\0b\x7F\r\n", 6)), "a\\x00b\\x7F\\x0D\\x0A");
+    // C1 controls as UTF-8 (U+009B, the one-character CSI), and bytes that are not UTF-8.
+    EXPECT_EQ(VisibleText("\xC2\x9B"
+                          "31m \x9B\xFF"),
+              "\\x9B31m \\x9B\\xFF");
 }
 
 TEST(ImportCards, NotVCardIsAFormatErrorWithItsLine) {
@@ -415,15 +553,10 @@ TEST(ImportCards, NotVCardIsAFormatErrorWithItsLine) {
     for (const Bad& bad : {
              Bad{"{\"title\": \"Amis\"}\n", 1, kBeginExpected},
              Bad{"\r\nNom;Tel\r\nPaul;01\r\n", 2, kBeginExpected},
-             Bad{"BEGIN:VCARD\r\nFN:A\r\nEND:VCARD\r\nFN:B\r\n", 4, kBeginExpected},
-             Bad{"BEGIN:VCARD\r\nFN:A\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:B\r\n", 4, kEndMissing},
-             // A second BEGIN:VCARD before the first card's end: the card left open is the first,
-             // and its line is where the missing END:VCARD belongs after.
-             Bad{"BEGIN:VCARD\r\nFN:A\r\nBEGIN:VCARD\r\nFN:B\r\nEND:VCARD\r\n", 1, kEndMissing},
-             Bad{"BEGIN:VCARD\r\nFN:A\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:B\r\nBEGIN:VCARD\r\n"
-                 "FN:C\r\nEND:VCARD\r\n",
-                 4, kEndMissing},
              Bad{std::string("\x89PNG\r\n\x1A\n\0\0", 10), 1, kBeginExpected},
+             // Not one whole card: the first card cut short says where.
+             Bad{"\r\nBEGIN:VCARD\r\nFN:A\r\n", 2, kEndMissing},
+             Bad{"BEGIN:VCARD\r\nFN:A\r\nBEGIN:VCARD\r\nFN:B\r\n", 1, kEndMissing},
          }) {
         try {
             ReadCards(bad.text);
@@ -433,6 +566,55 @@ TEST(ImportCards, NotVCardIsAFormatErrorWithItsLine) {
             EXPECT_EQ(error.what(), bad.reason) << bad.text;
         }
     }
+}
+
+// A file with whole cards is read however damaged the rest: a line between cards and a card cut
+// short are told by line, the cards that are whole are added.
+TEST(ImportText, DamageIsToldByLineAndWholeCardsAreAdded) {
+    struct Case {
+        std::string text;
+        std::string added;              // the outline made
+        std::vector<std::string> lines; // the report after the count
+    };
+    for (const Case& c : {
+             Case{"BEGIN:VCARD\r\nFN:A\r\nEND:VCARD\r\nFN:B\r\n",
+                  "c\r\n\tA\r\n",
+                  {"Ligne 4 : hors d'une fiche, ignorée"}},
+             Case{"BEGIN:VCARD\r\nFN:A\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:B",
+                  "c\r\n\tA\r\n",
+                  {"Ligne 4 : fiche sans END:VCARD, ignorée"}},
+             // A card begins before the last one ended: that one was cut short.
+             Case{"BEGIN:VCARD\r\nFN:A\r\nBEGIN:VCARD\r\nFN:B\r\nEND:VCARD\r\n",
+                  "c\r\n\tB\r\n",
+                  {"Ligne 1 : fiche sans END:VCARD, ignorée"}},
+             Case{"BEGIN:VCARD\r\nFN:A\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:B\r\nBEGIN:VCARD\r\n"
+                  "FN:C\r\nno colon\r\nEND:VCARD\r\n\x0C\r\n",
+                  "c\r\n\tA\r\n\tC\r\n",
+                  {"Ligne 4 : fiche sans END:VCARD, ignorée",
+                   "Fiche 2 (C) : ligne 8 illisible, ignorée",
+                   "Ligne 10 : hors d'une fiche, ignorée"}},
+         }) {
+        DirectoryTree tree;
+        const ImportResult result = ImportText(c.text, "c", tree);
+        EXPECT_EQ(EncodeOutline(tree), c.added) << c.text;
+        EXPECT_EQ(ImportReportLines(result), c.lines) << c.text;
+    }
+}
+
+// Cards may come in any order: a card whose entry was made as a placeholder for its children
+// fills it, instead of coming as a second entry of the same title.
+TEST(ImportCards, ACardFillsThePlaceholderMadeForItsChildren) {
+    DirectoryTree tree;
+    const std::string file =
+        "BEGIN:VCARD\r\nFN:Bureau\r\nCATEGORIES:Amis/Marie\r\nEND:VCARD\r\n"
+        "BEGIN:VCARD\r\nFN:Amis\r\nCATEGORIES:\r\nEND:VCARD\r\n"
+        "BEGIN:VCARD\r\nFN:Paul\r\nCATEGORIES:Amis\r\nEND:VCARD\r\n"
+        "BEGIN:VCARD\r\nFN:Marie\r\nTEL:02\r\nCATEGORIES:Amis\r\nEND:VCARD\r\n"
+        "BEGIN:VCARD\r\nFN:Marie\r\nTEL:03\r\nCATEGORIES:Amis\r\nEND:VCARD\r\n";
+    EXPECT_EQ(ImportCards(ReadCards(file), "c", tree).added, 5u);
+    EXPECT_EQ(EncodeOutline(tree), "Amis\r\n\tMarie\r\n\t\tBureau\r\n\tPaul\r\n\tMarie\r\n");
+    EXPECT_EQ(tree.topLevel(0)->child(0)->record().TelPrive.text(), "02");
+    EXPECT_EQ(tree.topLevel(0)->child(2)->record().TelPrive.text(), "03");
 }
 
 // A report line stays readable whatever the title: a long one is shortened, by characters, not
@@ -446,14 +628,15 @@ TEST(CardReportText, ShortensALongTitle) {
     for (const Case& c : {
              Case{std::string(60, 'a'), std::string(60, 'a')},
              Case{std::string(61, 'a'), std::string(60, 'a') + "\xE2\x80\xA6"},
-             Case{std::string(200, '\xE9'), [] {
+             Case{std::string(200, '\xE9'),
+                  [] {
                       std::string s;
                       for (int i = 0; i < 60; ++i)
                           s += "\xC3\xA9";
                       return s + "\xE2\x80\xA6";
                   }()},
          }) {
-        EXPECT_EQ(CardReportText({3, c.title, {cut}}),
+        EXPECT_EQ(CardReportText({3, 0, c.title, {cut}}),
                   "Fiche 3 (" + c.shown + ") : Notes, coupé à 255 caractères (il y en avait 300)")
             << c.title;
     }

@@ -1,0 +1,118 @@
+// export-vcard --split: one file per card, named after its UID, in a folder that appears whole or
+// not at all.
+
+#include "directory/directory_error.h"
+#include "directory/directory_file.h"
+#include "directory/file_io.h"
+#include "tests/support/temp_folder.h"
+#include "tests/vcard/sample_trees.h"
+#include "vcard/vcard_export.h"
+#include "vcard/vcard_files.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+
+namespace kalepo::vcard {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadFileBytes;
+using testing::TempFolder;
+using testing::WriteFileBytes;
+
+class SplitExport : public ::testing::Test {
+protected:
+    void SetUp() override { SaveDirectory(AwkwardTree(), folder.file("d.kxt")); }
+    ~SplitExport() override { fileio::SetFaultInjector(nullptr); }
+
+    // The names in the folder that holds the pair, but the pair's own.
+    std::set<std::string> madeBeside() const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder.path())) {
+            const std::string name = entry.path().filename().string();
+            if (name != "d.kxt" && name != "d.kxd" && name != "vide")
+                names.insert(name);
+        }
+        return names;
+    }
+    std::string split() const { return folder.file("contacts"); }
+    TempFolder folder;
+};
+
+TEST_F(SplitExport, WritesEachCardAsUidDotVcf) {
+    ExportDirectoryToFolder(folder.file("d.kxt"), split());
+    std::map<std::string, std::string> expected;
+    ForEachExportedCard(AwkwardTree(), [&](std::string_view uid, std::string_view card) {
+        expected.emplace(std::string(uid) + ".vcf", card);
+    });
+    std::map<std::string, std::string> written;
+    for (const auto& entry : fs::directory_iterator(split()))
+        written.emplace(entry.path().filename().string(), ReadFileBytes(entry.path().string()));
+    EXPECT_EQ(written, expected);
+    EXPECT_EQ(madeBeside(), std::set<std::string>{"contacts"});
+}
+
+// An empty folder is taken; anything else there is left alone and refused before any work.
+TEST_F(SplitExport, TakesOnlyAnEmptyFolder) {
+    fs::create_directory(split());
+    ExportDirectoryToFolder(folder.file("d.kxt"), split());
+    EXPECT_FALSE(fs::is_empty(split()));
+
+    const std::string again = folder.file("again");
+    fs::create_directory(again);
+    WriteFileBytes(again + "/autre.vcf", "x");
+    try {
+        ExportDirectoryToFolder(folder.file("d.kxt"), again);
+        ADD_FAILURE();
+    } catch (const DirectoryError& error) {
+        EXPECT_EQ(error.what(), "Le dossier " + again + " n'est pas vide");
+    }
+    EXPECT_EQ(ReadFileBytes(again + "/autre.vcf"), "x");
+
+    WriteFileBytes(folder.file("fichier"), "y");
+    try {
+        ExportDirectoryToFolder(folder.file("d.kxt"), folder.file("fichier"));
+        ADD_FAILURE();
+    } catch (const DirectoryError& error) {
+        EXPECT_EQ(error.what(), "Impossible de créer le dossier " + folder.file("fichier"));
+    }
+    EXPECT_EQ(ReadFileBytes(folder.file("fichier")), "y");
+}
+
+// A failure at any step (the disk full at the fifth card, the flush, the last rename) leaves no
+// folder and no half-written one beside it.
+TEST_F(SplitExport, AFailureLeavesNothing) {
+    struct Fault {
+        fileio::Operation operation;
+        int after; // operations of that kind let through first
+        int error;
+        std::string text;
+    };
+    for (const Fault& fault :
+         {Fault{fileio::Operation::Write, 4, ENOSPC, "Disque plein"},
+          Fault{fileio::Operation::Open, 2, EACCES, "Impossible de créer le dossier " + split()},
+          Fault{fileio::Operation::Flush, 0, EIO, ""},
+          Fault{fileio::Operation::Replace, 0, EACCES,
+                "Impossible de créer le dossier " + split()}}) {
+        int seen = 0;
+        fileio::SetFaultInjector([&](fileio::Operation operation, const std::string&) {
+            return operation == fault.operation && seen++ >= fault.after ? fault.error : 0;
+        });
+        try {
+            ExportDirectoryToFolder(folder.file("d.kxt"), split());
+            ADD_FAILURE() << static_cast<int>(fault.operation);
+        } catch (const DirectoryError& error) {
+            if (!fault.text.empty()) {
+                EXPECT_EQ(error.what(), fault.text);
+            }
+        }
+        fileio::SetFaultInjector(nullptr);
+        EXPECT_EQ(madeBeside(), std::set<std::string>{}) << static_cast<int>(fault.operation);
+    }
+}
+
+} // namespace
+} // namespace kalepo::vcard
