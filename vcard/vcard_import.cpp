@@ -198,6 +198,7 @@ struct CardImporter::Content {
     std::string titleBytes; // the title in the code page
     std::string text;       // room for one field's text at a time
     std::string scratch;    // and for a memo whose line ends are mended
+    EntryRecord record;     // the entry's fields, before the tree takes a copy
 
     void Clear() {
         title.clear();
@@ -613,16 +614,19 @@ void CardImporter::Add(const Card& card) {
     DirectoryNode* parent = ordered || fillsTopLevel
                                 ? nullptr
                                 : ParentOf(content.hasPlace, content.place, report.changes);
-    auto record = std::make_unique<EntryRecord>();
-    FillRecord(content, *record, report, content.text, content.scratch);
+    // One record for every card, cleared each time: a record's bytes beyond its texts must be
+    // zero, as a new one's are, for the pair to be written as it always is.
+    EntryRecord& record = content.record;
+    record = EntryRecord{};
+    FillRecord(content, record, report, content.text, content.scratch);
     NoteReading(card, report);
     if (ordered) {
-        OrderedEntries::Entry entry{content.order,     content.parent, title,
-                                    std::move(record), report.card,    report.line,
-                                    content.hasPlace,  content.place};
-        ordered_.Keep(entry);
+        OrderedEntries::Entry entry{content.order, content.parent, title,
+                                    nullptr,       report.card,    report.line,
+                                    content.hasPlace, content.place};
+        ordered_.Keep(entry, record);
     } else {
-        places_.Add(parent, title, std::move(record));
+        places_.Add(parent, title, record);
     }
     ++result_.added;
     if (!report.changes.empty()) {
