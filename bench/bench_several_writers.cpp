@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     }
 
     constexpr int kRuns = 31;
-    std::vector<double> locked, unlocked, closes, looks, loads;
+    std::vector<double> locked, unlocked, closes, looks, settingsWrites, loads;
     auto loadUnlocked = [&] {
         // The caller holds the lock already, taken before the clock starts.
         const DirectoryLock held(outline, fileio::LockKind::Shared);
@@ -131,14 +131,18 @@ int main(int argc, char** argv) {
         };
         QElapsedTimer clock;
         {
-            // For the record: the close's automatic save alone, which for an unchanged tree looks
-            // at the pair on disk and writes nothing.
+            // For the record, the close's parts one by one: its automatic save, which for an
+            // unchanged tree looks at the pair on disk and writes nothing, then the settings file
+            // written. What the whole close takes beyond the two is the tree's release.
             TForm1 window;
             openedWindow(window);
             clock.start();
             if (!window.AutomaticSave())
                 std::abort();
             looks.push_back(Milliseconds(clock));
+            clock.restart();
+            window.WriteSettings();
+            settingsWrites.push_back(Milliseconds(clock));
         }
         {
             // The whole close, as "Fichier > Quitter > Oui" runs it: that same look, the settings
@@ -164,9 +168,10 @@ int main(int argc, char** argv) {
     const double look = Median(looks), close = Median(closes), load = Median(loads);
     std::printf("LoadDirectory with the reader's lock: %.1f ms, without: %.1f ms (medians of %d)\n",
                 withLock, withoutLock, kRuns);
-    std::printf("window close, 100000 unchanged entries: the whole close %.1f ms, its automatic "
-                "save alone %.1f ms (%.2fx of a load); LoadDirectory: %.1f ms\n",
-                close, look, look / load, load);
+    std::printf("window close, 100000 unchanged entries: the whole close %.1f ms; alone, its "
+                "automatic save %.1f ms (%.2fx of a load), the settings written %.1f ms; "
+                "LoadDirectory: %.1f ms\n",
+                close, look, look / load, Median(settingsWrites), load);
     std::printf("window's load of a settled pair, stamped: %.1f ms; LoadDirectory: %.1f ms "
                 "(%.2fx)\n",
                 Median(stampedLoads), Median(plainLoads),
