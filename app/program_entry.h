@@ -4,9 +4,17 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace kalepo {
 
 class SingleInstance;
+class TForm1;
+
+// The whole program: the application, the single-instance check, the window loaded with the last
+// directory, and the event loop; its exit status. `beforeShow`, when given, sees the window just
+// before it is first shown (the start-up benchmark watches for its first paint there).
+int RunProgram(int argc, char** argv, const std::function<void(TForm1&)>& beforeShow = {});
 
 // The directory named on the command line (`kalepo amis.kxt`, as the file manager starts it),
 // as a full path; empty when none is named. Arguments after the first are left alone.

@@ -1,18 +1,26 @@
 // Load, save and walk a directory of 10 000 and 100 000 entries, each beside a baseline measured
-// in the same run, and the memory a loaded entry takes. Ends with one line per goal.
+// in the same run, and the memory a loaded entry takes; `kalepo-cli check` and a save of
+// 1 000 000 entries beside theirs. Ends with one line per goal.
 
 #include "directory/directory_file.h"
 #include "sample_directory.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <malloc.h>
 #include <map>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 using namespace kalepo;
 
@@ -170,13 +178,67 @@ public:
     std::map<std::string, double> seconds;
 };
 
+// The heap in use, the large blocks that malloc takes straight from the system included.
 double HeapInUse() {
-    return static_cast<double>(mallinfo2().uordblks);
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
+}
+
+// The baseline of `kalepo-cli check`, run as a process of its own like the tool: the pair's bytes
+// read into one buffer taken for all of them.
+int ReadIntoOneBuffer(int count, char** paths) {
+    std::size_t total = 0;
+    for (int i = 0; i < count; ++i)
+        total += static_cast<std::size_t>(fs::file_size(paths[i]));
+    auto bytes = std::make_unique_for_overwrite<char[]>(total);
+    std::size_t done = 0;
+    for (int i = 0; i < count; ++i) {
+        const int fd = ::open(paths[i], O_RDONLY);
+        for (ssize_t n; (n = ::read(fd, bytes.get() + done, total - done)) > 0;)
+            done += static_cast<std::size_t>(n);
+        ::close(fd);
+    }
+    benchmark::DoNotOptimize(bytes.get());
+    std::printf("%zu bytes\n", done);
+    return done == total ? 0 : 1;
+}
+
+// Runs a program to its end, its output thrown away: the seconds from its start to its end.
+double RunProcess(std::vector<std::string> arguments) {
+    std::vector<char*> argv;
+    for (std::string& a : arguments)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t child = 0;
+    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        std::abort();
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const auto end = std::chrono::steady_clock::now();
+    posix_spawn_file_actions_destroy(&actions);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        std::abort();
+    return std::chrono::duration<double>(end - start).count();
+}
+
+double MedianOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "--read-into-one-buffer") == 0)
+        return ReadIntoOneBuffer(argc - 2, argv + 2);
+    benchmark::RegisterBenchmark("save", Save)->Arg(1000000)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("save_baseline", SaveBaseline)
+        ->Arg(1000000)
+        ->Unit(benchmark::kMillisecond);
     for (const long n : {10000L, 100000L}) {
         benchmark::RegisterBenchmark("load", Load)->Arg(n)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("load_baseline", LoadBaseline)
@@ -195,22 +257,44 @@ int main(int argc, char** argv) {
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    const Sample& big = SampleOf(100000);
-    const double before = HeapInUse();
-    const DirectoryTree loaded = LoadDirectory(big.outline);
-    const double perEntry = (HeapInUse() - before) / static_cast<double>(loaded.EntryCount());
+    auto bytesPerEntry = [](const Sample& sample) {
+        const double before = HeapInUse();
+        const DirectoryTree loaded = LoadDirectory(sample.outline);
+        return (HeapInUse() - before) / static_cast<double>(loaded.EntryCount());
+    };
+    const double perEntry = bytesPerEntry(SampleOf(100000));
+    const Sample& million = SampleOf(1000000);
+    const double perEntryMillion = bytesPerEntry(million);
+
+    // The tool and its baseline, each a process of its own, taken in turn so that both meet the
+    // same load of the machine; both read the pair from the page cache.
+    std::vector<double> checks, reads;
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    for (int run = 0; run < 7; ++run) {
+        checks.push_back(RunProcess({KALEPO_CLI_PATH, "check", million.outline}));
+        reads.push_back(RunProcess(
+            {self, "--read-into-one-buffer", million.outline, RecordFilePath(million.outline)}));
+    }
+    std::printf("\nkalepo-cli check 1000000: %.0f ms; the same bytes read into one buffer: %.0f ms "
+                "(medians of 7)\n",
+                MedianOf(checks) * 1e3, MedianOf(reads) * 1e3);
 
     auto& t = reporter.seconds;
     const double walkGrowth = (t["walk/100000"] / 100000) / (t["walk/10000"] / 10000);
     std::printf("\nload 100000: %.2fx (goal 2x)\n", t["load/100000"] / t["load_baseline/100000"]);
+    std::printf("kalepo-cli check 1000000: %.2fx of reading the same bytes into one buffer "
+                "(goal 3x)\n",
+                MedianOf(checks) / MedianOf(reads));
     std::printf("save 100000: %.2fx (goal 2x)\n", t["save/100000"] / t["save_baseline/100000"]);
+    std::printf("save 1000000: %.2fx (goal 2x)\n", t["save/1000000"] / t["save_baseline/1000000"]);
     // The walk by index against following the links: a constant ratio means a linear walk (the
     // time per entry of both grows alike from 10000 to 100000, as the nodes outgrow the caches).
     std::printf("walk 100000: %.2fx (goal linear, 1x; per entry 100000 vs 10000: walk %.2fx, "
                 "links %.2fx)\n",
                 t["walk/100000"] / t["walk_baseline/100000"], walkGrowth,
                 (t["walk_baseline/100000"] / 100000) / (t["walk_baseline/10000"] / 10000));
-    std::printf("memory 100000: %.0f bytes per entry (goal 1024 bytes)\n", perEntry);
+    std::printf("memory 100000: %.0f bytes per entry (goal 400 bytes)\n", perEntry);
+    std::printf("memory 1000000: %.0f bytes per entry (goal 400 bytes)\n", perEntryMillion);
     fs::remove_all(WorkFolder());
     return 0;
 }

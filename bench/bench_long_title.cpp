@@ -123,12 +123,12 @@ int main(int argc, char** argv) {
         (void)found;
 
         select(lastNode);
-        window.FindDialog1->setFindText(QString(kFindLength - 1, QLatin1Char('a')) +
-                                        QLatin1Char('b'));
-        window.FindDialog1->Tag = 0;
+        window.findDialog()->setFindText(QString(kFindLength - 1, QLatin1Char('a')) +
+                                         QLatin1Char('b'));
+        window.findDialog()->Tag = 0;
         QApplication::processEvents();
         finds.push_back(timed([&] { window.FindDialog1Find(); }));
-        if (window.FindDialog1->Tag != 2) {
+        if (window.findDialog()->Tag != 2) {
             std::fprintf(stderr, "the find step did not find the long title\n");
             return 1;
         }

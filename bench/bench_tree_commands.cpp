@@ -98,11 +98,11 @@ int main(int argc, char** argv) {
         window.Refermerlarborescence1Click();
         const DirectoryTree& shown = window.model().tree();
         const std::string& last = shown.NodeAtIndex(static_cast<long long>(kEntries - 1))->title();
-        window.FindDialog1->setFindText(QString::fromLatin1(last.data(), last.size()));
-        window.FindDialog1->Tag = 0;
+        window.findDialog()->setFindText(QString::fromLatin1(last.data(), last.size()));
+        window.findDialog()->Tag = 0;
         QApplication::processEvents();
         finds.push_back(timed([&] { window.FindDialog1Find(); }));
-        if (window.FindDialog1->Tag != static_cast<int>(kEntries)) {
+        if (window.findDialog()->Tag != static_cast<int>(kEntries)) {
             std::fprintf(stderr, "the find step did not reach the last node\n");
             return 1;
         }

@@ -1,5 +1,5 @@
-// Opening the window on a directory of 100 000 entries, from the start of the load to the first
-// painted tree, beside LoadDirectory alone in the same run.
+// Opening the window on a directory of 100 000 and of 1 000 000 entries, from the start of the
+// load to the first painted tree, beside LoadDirectory alone in the same run.
 
 #include "directory/directory_file.h"
 #include "mainwindow/tform1.h"
@@ -35,15 +35,17 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-} // namespace
+struct Figures {
+    double load = 0; // median milliseconds
+    double open = 0;
+};
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+// Opens the window on a directory of `entries` entries `runs` times, beside the load alone.
+Figures Measure(std::size_t entries, int runs) {
     namespace fs = std::filesystem;
     const fs::path folder = bench::RunFolder("window");
     const std::string outline = (folder / "annuaire.kxt").string();
-    SaveDirectory(bench::SampleDirectory(100000), outline);
+    SaveDirectory(bench::SampleDirectory(entries), outline);
     const std::string ini = (folder / "kalepo.ini").string();
     {
         std::FILE* f = std::fopen(ini.c_str(), "wb");
@@ -51,9 +53,8 @@ int main(int argc, char** argv) {
         std::fclose(f);
     }
 
-    constexpr int kRuns = 7;
     std::vector<double> loads, opens;
-    for (int run = 0; run < kRuns; ++run) {
+    for (int run = 0; run < runs; ++run) {
         QElapsedTimer clock;
         clock.start();
         DirectoryTree tree = LoadDirectory(outline);
@@ -73,10 +74,25 @@ int main(int argc, char** argv) {
             window.model().clearDirectory();
         }
     }
-    const double load = Median(loads), open = Median(opens);
-    std::printf("LoadDirectory alone: %.1f ms (median of %d)\n", load, kRuns);
-    std::printf("window open to first painted tree: %.1f ms (median of %d)\n", open, kRuns);
-    std::printf("open window 100000: %.2fx (goal 1.5x)\n", open / load);
     fs::remove_all(folder);
+    const Figures figures{Median(loads), Median(opens)};
+    std::printf("%zu entries: LoadDirectory alone %.1f ms, window open to first painted tree "
+                "%.1f ms (medians of %d)\n",
+                entries, figures.load, figures.open, runs);
+    return figures;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const Figures hundredThousand = Measure(100000, 7);
+    const Figures million = Measure(1000000, 5);
+    std::printf("open window 100000: %.2fx (goal 1.5x)\n",
+                hundredThousand.open / hundredThousand.load);
+    std::printf("open window 1000000: %.2fx (goal 1.5x)\n", million.open / million.load);
+    std::printf("open window 1000000: %.0f ms (goal 500 ms on the development machine)\n",
+                million.open);
     return 0;
 }

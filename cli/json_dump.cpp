@@ -91,8 +91,7 @@ void OpenNode(JsonOut& out, const DirectoryNode& node, int depth) {
     out += indent;
     out += "{\n";
     AppendField(out, inner, "title", node.title());
-    const EntryRecord empty{};
-    const EntryRecord& r = node.record() ? *node.record() : empty;
+    const EntryRecord r = node.record();
     AppendField(out, inner, "TelPrive", r.TelPrive.text());
     AppendField(out, inner, "TelPro", r.TelPro.text());
     AppendField(out, inner, "TelFax", r.TelFax.text());

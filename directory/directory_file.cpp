@@ -15,8 +15,8 @@ namespace kalepo {
 namespace {
 
 // Records are read and written in batches, not one 758-byte call each: fewer system calls, and a
-// batch stays small beside the directory itself.
-constexpr std::size_t kRecordsPerBatch = 1024;
+// batch (about 190 KB) stays in the processor's cache while its records are taken apart.
+constexpr std::size_t kRecordsPerBatch = 256;
 
 [[noreturn]] void ThrowRecordError(int error, const std::string& recordPath) {
     // "Path not found" is told apart from "file not found" by the folder being there.
@@ -34,39 +34,14 @@ void RefuseOneFileForBoth(const std::string& outlinePath, const std::string& rec
 
 } // namespace
 
-namespace {
-
-// A length above the capacity is taken as the capacity.
-void ClampLengths(EntryRecord& record) {
-    auto clamp = [](auto& field) {
-        if (field.length > field.capacity)
-            field.length = static_cast<std::uint8_t>(field.capacity);
-    };
-    clamp(record.TelPrive);
-    clamp(record.TelPro);
-    clamp(record.TelFax);
-    clamp(record.TelMobile);
-    clamp(record.Mail);
-    clamp(record.Web);
-}
-
-} // namespace
-
-void DecodeRecord(const char* block, EntryRecord& record) {
-    static_assert(std::is_trivially_copyable_v<EntryRecord>);
-    std::memcpy(&record, block, kRecordSize);
-    ClampLengths(record);
-}
-
 void DecodeRecords(std::string_view bytes, DirectoryTree& tree) {
     const std::size_t count = tree.EntryCount();
     if (bytes.size() / kRecordSize < count)
         throw DirectoryError(std::string(kReadPastEnd));
-    for (std::size_t i = 0; i < count; ++i) {
-        auto record = std::make_unique_for_overwrite<EntryRecord>();
-        DecodeRecord(bytes.data() + i * kRecordSize, *record);
-        tree.SetRecord(tree.NodeAtIndex(static_cast<long long>(i)), std::move(record));
-    }
+    std::size_t i = 0;
+    for (DirectoryNode* node = count ? tree.topLevel(0) : nullptr; node;
+         node = DirectoryTree::NextInOrder(node))
+        tree.SetRecordFromBlock(node, bytes.data() + kRecordSize * i++);
 }
 
 DirectoryTree LoadDirectory(const std::string& outlinePath, RecordAccess access) {
@@ -95,30 +70,21 @@ DirectoryTree LoadDirectory(const std::string& outlinePath, RecordAccess access,
         if (fileio::Result r = fileio::OpenExisting(recordPath, mode, records); !r)
             ThrowRecordError(r.error, recordPath);
 
-        // Each batch of records is read straight into the new records, one call per batch.
+        // A batch of blocks is read into one buffer, used again for every batch, and each block
+        // is kept in the tree's compact store; the nodes are met in the file's order.
         const std::size_t count = tree.EntryCount();
-        std::vector<std::unique_ptr<EntryRecord>> batch;
-        std::vector<fileio::Place> places;
-        batch.reserve(std::min(count, kRecordsPerBatch));
-        places.reserve(batch.capacity());
+        std::vector<char> batch(std::min(count, kRecordsPerBatch) * kRecordSize);
+        DirectoryNode* node = count ? tree.topLevel(0) : nullptr;
         for (std::size_t first = 0; first < count; first += kRecordsPerBatch) {
             const std::size_t n = std::min(kRecordsPerBatch, count - first);
-            batch.clear();
-            places.clear();
-            for (std::size_t i = 0; i < n; ++i) {
-                batch.push_back(std::make_unique_for_overwrite<EntryRecord>());
-                places.push_back({reinterpret_cast<char*>(batch.back().get()), kRecordSize});
-            }
             std::size_t got = 0;
-            if (fileio::Result r = fileio::ReadInto(records, places.data(), n, got); !r)
+            if (fileio::Result r = fileio::ReadUpTo(records, batch.data(), n * kRecordSize, got);
+                !r)
                 ThrowRecordError(r.error, recordPath);
             if (got < n * kRecordSize)
                 throw DirectoryError(std::string(kReadPastEnd));
-            for (std::size_t i = 0; i < n; ++i) {
-                ClampLengths(*batch[i]);
-                tree.SetRecord(tree.NodeAtIndex(static_cast<long long>(first + i)),
-                               std::move(batch[i]));
-            }
+            for (std::size_t i = 0; i < n; ++i, node = DirectoryTree::NextInOrder(node))
+                tree.SetRecordFromBlock(node, batch.data() + i * kRecordSize);
         }
         return tree;
     } catch (const std::bad_alloc&) {
@@ -169,10 +135,8 @@ fileio::Result WriteRecords(const DirectoryTree& tree, fileio::File& file) {
     std::size_t used = 0;
     for (const DirectoryNode* node = tree.EntryCount() ? tree.topLevel(0) : nullptr; node;
          node = DirectoryTree::NextInOrder(node)) {
-        if (const EntryRecord* record = node->record())
-            std::memcpy(batch.data() + used, record, kRecordSize);
-        else
-            std::memset(batch.data() + used, 0, kRecordSize);
+        RecordStore::Expand(node->storedRecord(),
+                            *reinterpret_cast<EntryRecord*>(batch.data() + used));
         used += kRecordSize;
         if (used == batch.size()) {
             if (fileio::Result r = fileio::WriteAll(file, batch.data(), used); !r)

@@ -72,6 +72,5 @@ DirectoryTree ParseOutline(std::string_view text);
 std::string EncodeOutline(const DirectoryTree& tree);
 // Gives every node its record from the record file's bytes (at least 758 x count of them).
 void DecodeRecords(std::string_view bytes, DirectoryTree& tree);
-void DecodeRecord(const char* block, EntryRecord& record);
 
 } // namespace kalepo

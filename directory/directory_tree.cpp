@@ -67,8 +67,9 @@ DirectoryTree::DirectoryTree() : root_(new DirectoryNode) {}
 DirectoryTree::~DirectoryTree() = default;
 
 DirectoryTree::DirectoryTree(DirectoryTree&& other) noexcept
-    : root_(std::move(other.root_)), count_(other.count_) {
+    : root_(std::move(other.root_)), records_(std::move(other.records_)), count_(other.count_) {
     other.root_.reset(new DirectoryNode);
+    other.records_.Clear();
     other.count_ = 0;
     other.Forget();
 }
@@ -76,6 +77,7 @@ DirectoryTree::DirectoryTree(DirectoryTree&& other) noexcept
 DirectoryTree& DirectoryTree::operator=(DirectoryTree&& other) noexcept {
     if (this != &other) {
         std::swap(root_, other.root_);
+        std::swap(records_, other.records_);
         std::swap(count_, other.count_);
         other.ClearDirectory();
         Forget();
@@ -95,7 +97,8 @@ DirectoryTree::PreparedEntry DirectoryTree::PrepareChild(DirectoryNode* parent,
     DirectoryNode* owner = parent ? parent : root_.get();
     std::unique_ptr<DirectoryNode> node(new DirectoryNode);
     node->title_ = CleanTitle(title);
-    node->record_ = std::move(record);
+    if (record)
+        node->record_ = records_.Add(*record);
     // Room for one more child, so that attaching it cannot fail.
     if (owner->children_.size() == owner->children_.capacity())
         owner->children_.reserve(std::max<std::size_t>(1, owner->children_.size() * 2));
@@ -157,6 +160,7 @@ void DirectoryTree::ClearDirectory() {
     count_ = 0;
     Forget();
     old.reset();
+    records_.Clear();
 }
 
 DirectoryNode* DirectoryTree::NextInOrder(const DirectoryNode* node) {
@@ -203,12 +207,22 @@ void DirectoryTree::SetTitle(DirectoryNode* node, std::string_view title) {
     node->title_ = CleanTitle(title);
 }
 
-void DirectoryTree::SetRecord(DirectoryNode* node, std::unique_ptr<EntryRecord> record) {
-    node->record_ = std::move(record);
+void DirectoryTree::SetRecord(DirectoryNode* node, const EntryRecord& record) {
+    // The former record's bytes stay in the store until the tree is cleared: edits are few
+    // beside the records a load brings.
+    node->record_ = records_.Add(record);
 }
 
-std::unique_ptr<EntryRecord> DirectoryTree::TakeRecord(DirectoryNode* node) {
-    return std::move(node->record_);
+void DirectoryTree::SetRecord(DirectoryNode* node, std::unique_ptr<EntryRecord> record) {
+    node->record_ = record ? records_.Add(*record) : nullptr;
+}
+
+void DirectoryTree::SetRecordFromBlock(DirectoryNode* node, const char* block) {
+    node->record_ = records_.AddBlock(block);
+}
+
+void DirectoryTree::HandOverRecord(DirectoryNode* from, DirectoryNode* to) {
+    to->record_ = std::exchange(from->record_, nullptr);
 }
 
 void DirectoryTree::ReorderChildren(DirectoryNode* parent, const std::vector<std::size_t>& order) {

@@ -1,8 +1,10 @@
 #pragma once
-// The directory: an ordered tree of entries, each node owning its title and one EntryRecord.
+// The directory: an ordered tree of entries, each node owning its title and one record, kept in
+// the tree's compact record store.
 // The absolute index numbers the nodes depth-first, a parent before its children.
 
 #include "entry_record.h"
+#include "record_store.h"
 
 #include <cstddef>
 #include <memory>
@@ -31,9 +33,17 @@ public:
     std::size_t row() const { return row_; }
     // Number of ancestors: 0 for a top-level node.
     int level() const;
-    // Every node in the tree owns one record; a node whose record was handed over to a copy
-    // (a subtree move) has none until it is removed.
-    EntryRecord* record() const { return record_.get(); }
+    // The node's whole record (all zero for a node that was given none). Records are stored
+    // compactly, so this is a copy: a change goes back through DirectoryTree::SetRecord.
+    EntryRecord record() const {
+        EntryRecord whole;
+        RecordStore::Expand(record_, whole);
+        return whole;
+    }
+    // One field's text, without making the whole record.
+    std::string_view text(RecordField field) const { return RecordStore::Text(record_, field); }
+    // The record as the store keeps it, for the record file's writer.
+    StoredRecord storedRecord() const { return record_; }
 
     // Picture indexes kept for the outline view; they travel with the node when it is moved.
     int imageIndex = 0;
@@ -50,7 +60,7 @@ private:
     std::string title_;
     DirectoryNode* parent_ = nullptr; // the tree's hidden root for top-level nodes
     std::vector<std::unique_ptr<DirectoryNode>> children_;
-    std::unique_ptr<EntryRecord> record_;
+    StoredRecord record_ = nullptr; // in the tree's record store
     std::size_t row_ = 0;
 };
 
@@ -62,7 +72,8 @@ public:
     DirectoryTree& operator=(DirectoryTree&& other) noexcept;
 
     // Appends after the last sibling of `reference` (among the top level when it is a top-level
-    // node or none). A title is stored as CleanTitle makes it.
+    // node or none). A title is stored as CleanTitle makes it. The tree keeps a copy of the record
+    // in its store; none stands for an all-zero record.
     DirectoryNode* AddSiblingEntry(DirectoryNode* reference, std::string_view title,
                                    std::unique_ptr<EntryRecord> record);
     // Appends as the last child of `parent` (as the last top-level node when it is none).
@@ -88,10 +99,15 @@ public:
     void ClearDirectory();
 
     void SetTitle(DirectoryNode* node, std::string_view title);
-    // Gives a node its record (a node read from the outline file gets its record afterwards).
+    // Gives a node its record (a node read from the outline file gets its record afterwards, an
+    // edited entry its new fields). The record is copied into the tree's store.
+    void SetRecord(DirectoryNode* node, const EntryRecord& record);
     void SetRecord(DirectoryNode* node, std::unique_ptr<EntryRecord> record);
-    // Hands the node's record over (to the copy made by a subtree move).
-    std::unique_ptr<EntryRecord> TakeRecord(DirectoryNode* node);
+    // The same from a 758-byte block of the record file, without making an EntryRecord first.
+    void SetRecordFromBlock(DirectoryNode* node, const char* block);
+    // Hands the record of `from` over to `to` (the copy made by a subtree move) as it is stored,
+    // without copying it; `from` is left with an all-zero record.
+    void HandOverRecord(DirectoryNode* from, DirectoryNode* to);
     // Reorders the children of `parent` (the top level when none) by `order`, which lists the
     // current positions in their new order.
     void ReorderChildren(DirectoryNode* parent, const std::vector<std::size_t>& order);
@@ -118,6 +134,7 @@ private:
     }
 
     std::unique_ptr<DirectoryNode> root_;
+    RecordStore records_;
     std::size_t count_ = 0;
     mutable DirectoryNode* rememberedNode_ = nullptr;
     mutable long long rememberedIndex_ = -1;

@@ -1,6 +1,7 @@
 #include "mainwindow/tform1.h"
 
 #include "mainwindow/code_page_validator.h"
+#include "mainwindow/lazy_icon.h"
 #include "mainwindow/window_look.h"
 
 #include <QApplication>
@@ -114,10 +115,11 @@ void TForm1::setUpLook() {
             " left: 6px; top: -7px; padding: 0px 1px; background-color: %1; }")
             .arg(kFieldsFace.name());
     for (QGroupBox* box : {ui.GroupBox7, ui.GroupBox1, ui.GroupBox2, ui.GroupBox3, ui.GroupBox4,
-                           ui.GroupBox8, ui.GroupBox9}) {
+                           ui.GroupBox8, ui.GroupBox9})
         box->setFont(ArialFont(11, true));
-        box->setStyleSheet(boxStyle);
-    }
+    // Once on the panel that holds the seven boxes (and nothing else): one sheet to read and one
+    // pass over the controls, rather than one a box.
+    ui.Panel5->setStyleSheet(boxStyle);
 
     struct FieldLook {
         QLineEdit* field;
@@ -176,8 +178,11 @@ void TForm1::setUpPictures() {
     for (QToolButton* speed : {ui.SpeedButton1, ui.SpeedButton2, ui.SpeedButton3, ui.SpeedButton4,
                                ui.SpeedButton5, ui.SpeedButton6})
         speed->setIconSize(QSize(14, 14));
-    ui.b_enr->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    ui.b_ann->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    // Both buttons are hidden until an entry is edited.
+    ui.b_enr->setIcon(
+        LazyIcon([this] { return style()->standardIcon(QStyle::SP_DialogOkButton); }));
+    ui.b_ann->setIcon(
+        LazyIcon([this] { return style()->standardIcon(QStyle::SP_DialogCancelButton); }));
 
     struct ActionPicture {
         QAction* action;

@@ -178,7 +178,8 @@ public:
     void N11Click();
 
     // Find (tform1_find.cpp): the modeless find dialog, whose Tag is where the next step starts.
-    FindDialog* FindDialog1 = nullptr;
+    // It is made when first asked for, so that the start does not pay for it.
+    FindDialog* findDialog();
     void Chercher1Click();
     void FindDialog1Find();
 
@@ -208,9 +209,11 @@ public:
     void Motdepasse1Click();
     void setVisible(bool visible) override;
 
-    // About box and help (tform1_help.cpp). The About box is the program entry's, created hidden
-    // at start; "I&nfos" shows it modally.
+    // About box and help (tform1_help.cpp). The About box is the program entry's, made when
+    // "I&nfos" first shows it (modally).
     QDialog* AboutBox = nullptr;
+    // Makes the About box when "I&nfos" is first chosen, so that the start does not pay for it.
+    std::function<QDialog*()> MakeAboutBox;
     void Infos1Click();
     void Aidr1Click();
     // Printing and clipboard export (tform1_output.cpp). A print job runs behind a modal
@@ -302,6 +305,7 @@ private:
     // ---------------------------------------------------------------------------------------
 
 private:
+    FindDialog* FindDialog1 = nullptr; // see findDialog()
     void setUpLook();
     void setUpPictures();
     void setUpStatusBar();

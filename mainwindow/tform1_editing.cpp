@@ -105,7 +105,7 @@ void TForm1::TreeVClick() {
         return;
     ui.Edit1->setReadOnly(true); // showing in progress: the change handler ignores what follows
     ui.itemname->setText(FromCodePage(node->title()));
-    showFields(node->record() ? ShowRecord(*node->record()) : EntryFields{});
+    showFields(ShowRecord(node->record()));
     ui.Edit1->setReadOnly(false);
     // In create mode the shown entry is only a template for the new one.
     showing_ = !titleEditable();
@@ -230,8 +230,10 @@ void TForm1::AjouterEnfant1Click() {
 void TForm1::b_enrClick() {
     if (ui.itemname->text().isEmpty())
         return;
-    if (DirectoryNode* node = model_->nodeOf(shownNode_); node && node->record()) {
-        StoreFields(*node->record(), fieldsOnScreen());
+    if (DirectoryNode* node = model_->nodeOf(shownNode_)) {
+        EntryRecord record = node->record();
+        StoreFields(record, fieldsOnScreen());
+        model_->tree().SetRecord(node, record);
         changes_->mark();
     }
     ui.b_enr->setVisible(false);

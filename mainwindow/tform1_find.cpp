@@ -13,17 +13,24 @@
 namespace kalepo {
 
 void TForm1::connectFind() {
-    FindDialog1 = new FindDialog(this);
-    connect(FindDialog1, &FindDialog::findNext, this, &TForm1::FindDialog1Find);
-    connect(new FindKeys(ui.treev, FindDialog1), &FindKeys::findNext, this,
-            &TForm1::FindDialog1Find);
     connect(ui.Chercher1, &QAction::triggered, this, &TForm1::Chercher1Click);
+}
+
+FindDialog* TForm1::findDialog() {
+    if (!FindDialog1) {
+        FindDialog1 = new FindDialog(this);
+        connect(FindDialog1, &FindDialog::findNext, this, &TForm1::FindDialog1Find);
+        // Before the dialog exists it holds no text, so the tree's keys have nothing to repeat.
+        connect(new FindKeys(ui.treev, FindDialog1), &FindKeys::findNext, this,
+                &TForm1::FindDialog1Find);
+    }
+    return FindDialog1;
 }
 
 void TForm1::Chercher1Click() {
     // Opened beside the window, on its screen, so that it never hides the entry a hit shows;
     // once open it stays where the user leaves it.
-    if (!FindDialog1->isVisible()) {
+    if (!findDialog()->isVisible()) {
         FindDialog1->adjustSize();
         if (const QScreen* screen = this->screen())
             FindDialog1->move(PlaceBeside(frameGeometry(), FindDialog1->frameGeometry().size(),
@@ -35,6 +42,7 @@ void TForm1::Chercher1Click() {
 }
 
 void TForm1::FindDialog1Find() {
+    findDialog();
     const QString text = FindDialog1->findText();
     if (text.isEmpty())
         return;

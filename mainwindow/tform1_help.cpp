@@ -15,6 +15,8 @@ void TForm1::connectHelp() {
 }
 
 void TForm1::Infos1Click() {
+    if (!AboutBox && MakeAboutBox)
+        AboutBox = MakeAboutBox();
     if (AboutBox)
         AboutBox->exec();
 }

@@ -15,14 +15,16 @@ bool PassedOverAtFirst(char16_t c) {
     return c == u'-' || c == u'\'' || c == 0x00AD || c == 0x2019;
 }
 
-// A title's text whole, and its words: the text without the signs passed over at first.
-void AppendFromCodePage(QString& whole, QString& words, std::string_view bytes) {
+// A title's text whole, and its words: the text without the signs passed over at first. Both
+// are written straight into room made beforehand (a character at a time through QString::append
+// cost more than the sort's comparisons).
+void AppendFromCodePage(char16_t*& whole, char16_t*& words, std::string_view bytes) {
     for (const char byte : bytes) {
         const auto value = static_cast<unsigned char>(byte);
         const char16_t c = value < 0x80 ? char16_t(value) : Cp1252ToUnicode(value);
-        whole.append(QChar(c));
+        *whole++ = c;
         if (!PassedOverAtFirst(c))
-            words.append(QChar(c));
+            *words++ = c;
     }
 }
 
@@ -59,22 +61,26 @@ std::vector<std::size_t> TitleOrder::sortOrder(const std::vector<std::string_vie
     std::size_t length = 0;
     for (const std::string_view title : titles)
         length += title.size();
-    QString whole;
-    QString words;
-    whole.reserve(static_cast<qsizetype>(length));
-    words.reserve(static_cast<qsizetype>(length));
+    // One code-page byte is one UTF-16 unit: each text takes at most its titles' length.
+    QString whole(static_cast<qsizetype>(length), Qt::Uninitialized);
+    QString words(static_cast<qsizetype>(length), Qt::Uninitialized);
+    char16_t* const wholeStart = reinterpret_cast<char16_t*>(whole.data());
+    char16_t* const wordsStart = reinterpret_cast<char16_t*>(words.data());
+    char16_t* wholeEnd = wholeStart;
+    char16_t* wordsEnd = wordsStart;
     struct Spans {
         qsizetype whole, wholeSize, words, wordsSize;
     };
     std::vector<Spans> spans;
     spans.reserve(titles.size());
     for (const std::string_view title : titles) {
-        const qsizetype wholeStart = whole.size();
-        const qsizetype wordsStart = words.size();
-        AppendFromCodePage(whole, words, title);
-        spans.push_back({wholeStart, whole.size() - wholeStart, wordsStart,
-                         words.size() - wordsStart});
+        const qsizetype wholeAt = wholeEnd - wholeStart;
+        const qsizetype wordsAt = wordsEnd - wordsStart;
+        AppendFromCodePage(wholeEnd, wordsEnd, title);
+        spans.push_back({wholeAt, (wholeEnd - wholeStart) - wholeAt, wordsAt,
+                         (wordsEnd - wordsStart) - wordsAt});
     }
+    words.truncate(wordsEnd - wordsStart);
     std::vector<std::size_t> order(titles.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {

@@ -17,8 +17,7 @@ DirectoryTree CopyTree(const DirectoryTree& tree) {
     // deeper is its child.
     std::vector<DirectoryNode*> parents;
     ForEachWithLevel(tree, [&](const DirectoryNode& node, std::size_t level) {
-        auto record = node.record() ? std::make_unique<EntryRecord>(*node.record())
-                                    : std::make_unique<EntryRecord>();
+        auto record = std::make_unique<EntryRecord>(node.record());
         DirectoryNode* parent = level == 0 ? nullptr : parents[level - 1];
         DirectoryNode* made = copy.AddChildEntry(parent, node.title(), std::move(record));
         parents.resize(level + 1);

@@ -1,5 +1,7 @@
 #include "mainwindow/window_look.h"
 
+#include "mainwindow/lazy_icon.h"
+
 #include <QApplication>
 #include <QPalette>
 #include <QWidget>
@@ -35,8 +37,11 @@ void SetTextColour(QWidget* widget, const QColor& colour) {
 }
 
 QIcon ThemedIcon(const QString& themeName, const QString& fallback) {
-    return QIcon::fromTheme(themeName,
-                            QIcon(QStringLiteral(":/mainwindow/icons/%1.xpm").arg(fallback)));
+    // Looked up and decoded only when first drawn: most of these pictures sit in menus.
+    return LazyIcon([themeName, fallback] {
+        return QIcon::fromTheme(themeName,
+                                QIcon(QStringLiteral(":/mainwindow/icons/%1.xpm").arg(fallback)));
+    });
 }
 
 QIcon ProgramIcon() {

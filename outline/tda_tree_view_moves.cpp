@@ -68,8 +68,9 @@ bool TDATreeView::CopySubtree(const QModelIndex& node, const QModelIndex& parent
     while (!stack.empty()) {
         const auto [from, under] = stack.back();
         stack.pop_back();
-        // The record moves to the copy: it must never be owned twice nor freed by the move.
-        DirectoryNode* copy = model_->addChildEntry(under, from->title(), tree.TakeRecord(from));
+        // The record moves to the copy as it is stored, without being copied.
+        DirectoryNode* copy = model_->addChildEntry(under, from->title(), nullptr);
+        tree.HandOverRecord(from, copy);
         copy->imageIndex = from->imageIndex;
         copy->selectedImageIndex = from->selectedImageIndex;
         for (std::size_t i = from->childCount(); i-- > 0;)

@@ -36,8 +36,7 @@ QStringList SelectionPrintLines(const ShownEntry& entry) {
 }
 
 std::array<QString, 9> EntryPrintBlock(std::size_t index, const DirectoryNode& node) {
-    static const EntryRecord kEmpty{};
-    const EntryRecord& record = node.record() ? *node.record() : kEmpty;
+    const EntryRecord record = node.record();
     return {
         QString(),
         QStringLiteral("Item :") + QString::number(index) + QStringLiteral(" : ") +

@@ -67,8 +67,7 @@ struct Place {
 
 void AppendCard(std::string& out, std::string& line, const DirectoryNode& node,
                 const Place& place) {
-    static const EntryRecord kEmpty{};
-    const EntryRecord& record = node.record() ? *node.record() : kEmpty;
+    const EntryRecord record = node.record();
     // An empty title has a readable stand-in: some programs drop or refuse a card without a name.
     const std::string title =
         node.title().empty() ? std::string(kStandInTitle) : EscapedText(node.title());

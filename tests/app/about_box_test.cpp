@@ -176,5 +176,28 @@ TEST_F(AboutBoxTest, EnterPressesOkAndTheBoxShowsTheSameTextsAgain) {
     EXPECT_FALSE(box.isVisible());
 }
 
+// As the program sets it up: the box is made when "I&nfos" first shows it, and that one box is
+// shown again afterwards.
+TEST(AboutBoxOfTheProgram, IsMadeWhenFirstShown) {
+    TForm1 window;
+    window.MakeAboutBox = [&window] { return new TAboutBox(&window); };
+    window.show();
+    EXPECT_EQ(window.findChild<TAboutBox*>(), nullptr);
+    QDialog* first = nullptr;
+    for (int showing = 0; showing < 2; ++showing) {
+        ModalScript script;
+        script.then<QDialog>([&](QDialog& shown) {
+            EXPECT_NE(dynamic_cast<TAboutBox*>(&shown), nullptr);
+            if (!first)
+                first = &shown;
+            EXPECT_EQ(&shown, first);
+            shown.accept();
+        });
+        window.ui.Infos1->trigger();
+    }
+    EXPECT_NE(first, nullptr);
+    EXPECT_EQ(window.findChildren<TAboutBox*>().size(), 1);
+}
+
 } // namespace
 } // namespace kalepo

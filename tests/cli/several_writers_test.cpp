@@ -99,7 +99,7 @@ void ExpectEveryEntryWithItsOwnRecord(const DirectoryTree& tree) {
          node = DirectoryTree::NextInOrder(node)) {
         const std::string& title = node->title();
         const std::string expected = title.rfind("Carte ", 0) == 0 ? title.substr(6) : title;
-        ASSERT_EQ(node->record()->TelPrive.text(), expected) << "entry " << title;
+        ASSERT_EQ(node->record().TelPrive.text(), expected) << "entry " << title;
     }
 }
 

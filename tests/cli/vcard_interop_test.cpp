@@ -121,7 +121,7 @@ std::string ExpectedReading(const DirectoryTree& tree) {
     std::vector<std::string> paths{""};
     std::vector<std::size_t> orders{0};
     ForEachWithLevel(tree, [&](const DirectoryNode& node, std::size_t level) {
-        const EntryRecord& r = *node.record();
+        const EntryRecord r = node.record();
         out += "card\nuid " + uids[order++] + "\n";
         out += "fn " + (node.title().empty() ? std::string("(sans titre)") : shown(node.title())) +
                "\n";
@@ -226,7 +226,7 @@ TEST_F(VCardInterop, VobjectsRewritingWithoutExtensionsKeepsThePaths) {
         EXPECT_GE(titles.count(title.empty() ? "(sans titre)" : title), std::size_t{1}) << title;
     }
     EXPECT_EQ(titles.count("Amis"), 1u);
-    EXPECT_EQ(imported.topLevel(1)->record()->Mail.text(), "amis@exemple.fr");
+    EXPECT_EQ(imported.topLevel(1)->record().Mail.text(), "amis@exemple.fr");
 }
 
 // A contact manager that reads a folder of cards (and refuses a card without UID) lists every

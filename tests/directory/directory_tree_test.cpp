@@ -134,7 +134,7 @@ TEST(DirectoryTree, MoveNodeTakesTheSubtreeToTheEndOfItsNewParent) {
     EXPECT_EQ(a1->row(), 0u);
     EXPECT_EQ(a2->row(), 1u);
     EXPECT_EQ(a2->parent(), tree.topLevel(1));
-    EXPECT_EQ(a2->record()->TelPrive.text(), "A2");
+    EXPECT_EQ(a2->record().TelPrive.text(), "A2");
     EXPECT_EQ(tree.EntryCount(), 6u);
     EXPECT_EQ(tree.NodeAtIndex(3)->title(), "B1");
 

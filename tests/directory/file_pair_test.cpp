@@ -93,8 +93,8 @@ TEST_F(FilePair, EveryByteValueSurvivesInTitlesAndFields) {
         const DirectoryNode* node = back.NodeAtIndex(b);
         const bool storable = c != '\r' && c != '\n' && c != '\0';
         EXPECT_EQ(node->title(), std::string("t") + (storable ? c : ' ')) << b;
-        EXPECT_EQ(node->record()->Notes.text(), std::string(3, c)) << b;
-        EXPECT_EQ(node->record()->Mail.text(), std::string(1, c)) << b;
+        EXPECT_EQ(node->record().Notes.text(), std::string(3, c)) << b;
+        EXPECT_EQ(node->record().Mail.text(), std::string(1, c)) << b;
     }
     SaveDirectory(back, folder.file("b.kxt"));
     EXPECT_EQ(ReadFileBytes(folder.file("b.kxt")), ReadFileBytes(outline));
@@ -115,16 +115,22 @@ TEST_F(FilePair, LengthByteAboveCapacityReadsAsTheCapacity) {
     WriteFileBytes(outline, "A\r\n");
     WriteFileBytes(records, block);
     const DirectoryTree tree = LoadDirectory(outline);
-    EXPECT_EQ(tree.NodeAtIndex(0)->record()->TelPrive.text(), "123456789012345678901234567890");
+    EXPECT_EQ(tree.NodeAtIndex(0)->record().TelPrive.text(), "123456789012345678901234567890");
 }
 
-TEST_F(FilePair, EveryNodeOwnsARecord) {
+TEST_F(FilePair, EveryNodeGetsTheRecordAtItsIndex) {
     WriteFileBytes(outline, "A\r\n\r\nB\r\n");
-    WriteFileBytes(records, Records(3));
+    std::string blocks;
+    for (const char* number : {"1", "2", "3"}) {
+        EntryRecord record{};
+        record.TelPrive.assign(number);
+        blocks.append(reinterpret_cast<const char*>(&record), kRecordSize);
+    }
+    WriteFileBytes(records, blocks);
     const DirectoryTree tree = LoadDirectory(outline);
     ASSERT_EQ(tree.EntryCount(), 3u);
     for (long long i = 0; i < 3; ++i)
-        EXPECT_NE(tree.NodeAtIndex(i)->record(), nullptr);
+        EXPECT_EQ(tree.NodeAtIndex(i)->record().TelPrive.text(), std::to_string(i + 1));
 }
 
 TEST_F(FilePair, SavingToANameWithoutExtensionAddsOneForTheRecords) {

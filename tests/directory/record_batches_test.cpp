@@ -16,8 +16,8 @@ using testing::ReadFileBytes;
 using testing::TempFolder;
 using testing::WriteFileBytes;
 
-// A pair of `count` entries, nested a little, each record different in every field, and with
-// bytes beyond the fields' lengths that a writer may keep or not (so they are left zero here).
+// A pair of `count` entries, nested a little, each record different in every field; every fifth
+// record also has a byte beyond its notes' length, which a save must write back as it was.
 struct StoredPair {
     std::string outline;
     std::string records;
@@ -40,7 +40,9 @@ StoredPair MakePair(std::size_t count) {
         record.Mail.assign("e" + n + "@exemple.fr");
         record.Web.assign("https://exemple.fr/" + n);
         record.Adresse.assign(n + " rue Haute\r\n75000 Paris");
-        record.Notes.assign(std::string(i % 256, 'n'));
+        record.Notes.assign(std::string(i % 255, 'n'));
+        if (i % 5 == 0)
+            record.Notes.chars[254] = '\x01';
         pair.records.append(reinterpret_cast<const char*>(&record), kRecordSize);
     }
     return pair;
@@ -61,9 +63,8 @@ TEST_P(RecordBatches, LoadAndSaveAreByteForByte) {
     ASSERT_EQ(tree.EntryCount(), count);
     // Every node has its own record, at its own index.
     for (const std::size_t i : {std::size_t{0}, count / 2, count - 1}) {
-        const EntryRecord* record = tree.NodeAtIndex(static_cast<long long>(i))->record();
-        ASSERT_NE(record, nullptr);
-        EXPECT_EQ(std::memcmp(record, pair.records.data() + i * kRecordSize, kRecordSize), 0)
+        const EntryRecord record = tree.NodeAtIndex(static_cast<long long>(i))->record();
+        EXPECT_EQ(std::memcmp(&record, pair.records.data() + i * kRecordSize, kRecordSize), 0)
             << "record " << i;
     }
 
@@ -87,7 +88,7 @@ TEST_P(RecordBatches, ARecordFileOneRecordShortStopsTheLoad) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AroundTheBatchSize, RecordBatches,
-                         ::testing::Values(1u, 1023u, 1024u, 1025u, 2049u),
+                         ::testing::Values(1u, 255u, 256u, 257u, 513u, 1025u),
                          [](const auto& info) { return std::to_string(info.param); });
 
 } // namespace

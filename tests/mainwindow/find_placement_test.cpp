@@ -19,7 +19,7 @@ protected:
         ASSERT_EQ(app.window().screen()->availableGeometry(), QRect(0, 0, 1600, 1000))
             << "the test needs the offscreen platform's wide screen (wide_screen.json)";
     }
-    FindDialog* dialog() { return app.window().FindDialog1; }
+    FindDialog* dialog() { return app.window().findDialog(); }
     QRect openDialog() {
         app.action("Chercher1")->trigger();
         QApplication::processEvents();

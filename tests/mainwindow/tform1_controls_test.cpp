@@ -195,6 +195,25 @@ TEST_F(WindowAtStart, ButtonsShowAHandAndAPicture) {
     }
 }
 
+// Pictures are made when first drawn: what is drawn is the picture itself, as an icon made at once
+// would draw it.
+TEST_F(WindowAtStart, PicturesMadeWhenDrawnAreThePicturesThemselves) {
+    const QIcon eagerOk = window().style()->standardIcon(QStyle::SP_DialogOkButton);
+    const QIcon eagerAdd = QIcon::fromTheme(QStringLiteral("list-add"),
+                                            QIcon(QStringLiteral(":/mainwindow/icons/add.xpm")));
+    const struct {
+        const char* name;
+        const QIcon& eager;
+    } cases[] = {{"b_enr", eagerOk}, {"BitBtn1", eagerAdd}};
+    for (const auto& c : cases) {
+        const QIcon shown = control<QAbstractButton>(c.name)->icon();
+        EXPECT_EQ(shown.pixmap(16, 16).toImage(), c.eager.pixmap(16, 16).toImage()) << c.name;
+        EXPECT_EQ(shown.availableSizes(), c.eager.availableSizes()) << c.name;
+    }
+    const QIcon inMenu = window().findChild<QAction*>(QStringLiteral("AjouterItem1"))->icon();
+    EXPECT_EQ(inMenu.pixmap(16, 16).toImage(), eagerAdd.pixmap(16, 16).toImage());
+}
+
 TEST_F(WindowAtStart, NoControlShowsAPopUpTip) {
     for (QWidget* widget : window().findChildren<QWidget*>())
         EXPECT_TRUE(widget->toolTip().isEmpty()) << widget->objectName().toStdString();

@@ -35,8 +35,8 @@ protected:
         app.start();
         app.control<QTreeView>("treev")->expandAll();
     }
-    const EntryRecord& recordOf(const std::string& title) {
-        return *app.window().model().nodeOf(app.indexOf(title))->record();
+    EntryRecord recordOf(const std::string& title) {
+        return app.window().model().nodeOf(app.indexOf(title))->record();
     }
     QString text(const QString& name) { return app.control<QLineEdit>(name)->text(); }
     QString memo(const QString& name) { return app.control<QPlainTextEdit>(name)->toPlainText(); }

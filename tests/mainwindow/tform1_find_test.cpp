@@ -18,7 +18,7 @@ constexpr std::string_view kTitles = "Paul\nMartin\n\tSaint-Martin\n\tmartin\nPa
 
 class Find : public TreeWindow {
 protected:
-    FindDialog* dialog() { return app.window().FindDialog1; }
+    FindDialog* dialog() { return app.window().findDialog(); }
     void open() { app.action("Chercher1")->trigger(); }
     void setUp(const QString& text, bool wholeWord, bool matchCase) {
         open();
@@ -31,6 +31,18 @@ protected:
         QApplication::processEvents();
     }
 };
+
+TEST_F(Find, DialogIsMadeWhenFirstAskedFor) {
+    startWith("A");
+    EXPECT_EQ(app.window().findChild<FindDialog*>(), nullptr);
+    open();
+    FindDialog* made = app.window().findChild<FindDialog*>();
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->isVisible());
+    made->close();
+    open();
+    EXPECT_EQ(app.window().findChildren<FindDialog*>().size(), 1);
+}
 
 TEST_F(Find, DialogShowsItsFrenchWordingUncheckedAndBroughtToFront) {
     startWith("A");
@@ -223,7 +235,7 @@ TEST_F(LongTitle, StaysWholeThroughAnEditOfItsFieldsAndAnUntypedRename) {
     app.type("Edit3", "01");
     app.click("b_enr");
     EXPECT_EQ(app.window().model().tree().NodeAtIndex(1)->title(), Title());
-    EXPECT_EQ(app.window().model().tree().NodeAtIndex(1)->record()->TelFax.text(), "01");
+    EXPECT_EQ(app.window().model().tree().NodeAtIndex(1)->record().TelFax.text(), "01");
     // The tree's own editor opened on it and confirmed without typing changes nothing.
     tree()->setFocus();
     QTest::keyClick(tree(), Qt::Key_F2);

@@ -250,12 +250,15 @@ TEST_F(TreeCommands, SortOrdersEveryLevelAsWords) {
 TEST_F(TreeCommands, EqualTitlesKeepTheirOrderAndRecordsStayWithTheirNodes) {
     startWith("B\nA\nB");
     DirectoryTree& stored = app.window().model().tree();
-    stored.NodeAtIndex(0)->record()->TelPro.assign("first");
-    stored.NodeAtIndex(2)->record()->TelPro.assign("second");
+    EntryRecord first{}, second{};
+    first.TelPro.assign("first");
+    second.TelPro.assign("second");
+    stored.SetRecord(stored.NodeAtIndex(0), first);
+    stored.SetRecord(stored.NodeAtIndex(2), second);
     app.action("Trier1")->trigger();
     EXPECT_EQ(app.shape(), "A B B");
-    EXPECT_EQ(stored.NodeAtIndex(1)->record()->TelPro.text(), "first");
-    EXPECT_EQ(stored.NodeAtIndex(2)->record()->TelPro.text(), "second");
+    EXPECT_EQ(stored.NodeAtIndex(1)->record().TelPro.text(), "first");
+    EXPECT_EQ(stored.NodeAtIndex(2)->record().TelPro.text(), "second");
 }
 
 TEST_F(TreeCommands, SortKeepsTheFieldsTheModeAndTheSelection) {
@@ -271,7 +274,7 @@ TEST_F(TreeCommands, SortKeepsTheFieldsTheModeAndTheSelection) {
     EXPECT_TRUE(app.control("b_enr")->isVisible());
     EXPECT_TRUE(tree()->isExpanded(app.indexOf("B")));
     app.click("b_enr");
-    EXPECT_EQ(app.window().model().nodeOf(app.indexOf("B2"))->record()->TelFax.text(), "7");
+    EXPECT_EQ(app.window().model().nodeOf(app.indexOf("B2"))->record().TelFax.text(), "7");
 }
 
 TEST_F(TreeCommands, SortKeepsACutMark) {
@@ -476,7 +479,7 @@ TEST_F(Arrow, OntoASiblingGoesToTheEndOfTheSiblings) {
     EXPECT_EQ(app.shape(), "A .A2 ..A21 .A1 B .B1");
     EXPECT_EQ(currentTitle(), "A1");
     EXPECT_EQ(text("itemname"), "A1");
-    EXPECT_EQ(app.window().model().nodeOf(app.indexOf("A1"))->record()->TelPrive.text(), "A1");
+    EXPECT_EQ(app.window().model().nodeOf(app.indexOf("A1"))->record().TelPrive.text(), "A1");
     EXPECT_EQ(app.window().statusPanelText(1), "6 items");
 }
 
@@ -491,7 +494,7 @@ TEST_F(Arrow, OntoACousinMovesTheSubtreeAndExpandsItsNewParent) {
     EXPECT_EQ(text("itemname"), "A2");
     EXPECT_TRUE(tree()->isExpanded(app.indexOf("B")));
     EXPECT_FALSE(tree()->isExpanded(app.indexOf("A2"))); // it shows collapsed
-    EXPECT_EQ(app.window().model().nodeOf(app.indexOf("A21"))->record()->TelPrive.text(), "A21");
+    EXPECT_EQ(app.window().model().nodeOf(app.indexOf("A21"))->record().TelPrive.text(), "A21");
 }
 
 TEST_F(Arrow, OntoItselfStaysAndExpandsItsParent) {

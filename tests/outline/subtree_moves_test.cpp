@@ -28,7 +28,7 @@ protected:
         a->imageIndex = 3;
         a->selectedImageIndex = 4;
         for (DirectoryNode* n = model.tree().topLevel(0); n; n = DirectoryTree::NextInOrder(n))
-            records[n->title()] = n->record();
+            records[n->title()] = n->storedRecord();
         view.OnDeleteNode = [this](TDATreeView* sender, DirectoryNode* node) {
             EXPECT_EQ(sender, &view);
             deleted.push_back(node->title());
@@ -43,7 +43,7 @@ protected:
     DirectoryNode* a = nullptr;
     DirectoryNode* a1 = nullptr;
     DirectoryNode* t = nullptr;
-    std::map<std::string, EntryRecord*> records;
+    std::map<std::string, StoredRecord> records;
     std::vector<std::string> deleted;
 };
 
@@ -80,8 +80,8 @@ TEST_F(SubtreeMovesTest, CutAndPasteMovesTheSubtreeWithItsRecords) {
     EXPECT_EQ(copy->selectedImageIndex, 4);
     for (const char* title : {"A", "A1", "A1a", "A2"}) {
         const DirectoryNode* node = Find(model.tree(), title);
-        EXPECT_EQ(node->record(), records[title]) << title;
-        EXPECT_EQ(node->record()->TelPrive.text(), title);
+        EXPECT_EQ(node->storedRecord(), records[title]) << title;
+        EXPECT_EQ(node->record().TelPrive.text(), title);
         EXPECT_FALSE(view.isExpanded(model.indexOf(node))) << title;
     }
 }
@@ -137,7 +137,7 @@ TEST_P(PasteIntoOwnSubtreeTest, IsRefusedAndKeepsTheMark) {
     EXPECT_EQ(Shape(model.tree()), "P(A(A1(A1a),A2),B),T(T1)");
     EXPECT_TRUE(deleted.empty());
     EXPECT_EQ(view.pendingNode(), model.indexOf(a));
-    EXPECT_EQ(a->record(), records["A"]);
+    EXPECT_EQ(a->storedRecord(), records["A"]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, PasteIntoOwnSubtreeTest, ::testing::Values("A", "A1", "A1a"));

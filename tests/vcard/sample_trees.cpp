@@ -72,8 +72,8 @@ DirectoryTree AwkwardTree() {
 void ExpectSameTree(const DirectoryTree& a, const DirectoryTree& b) {
     ASSERT_EQ(EncodeOutline(a), EncodeOutline(b));
     for (std::size_t i = 0; i < a.EntryCount(); ++i) {
-        const EntryRecord& x = *a.NodeAtIndex(static_cast<long long>(i))->record();
-        const EntryRecord& y = *b.NodeAtIndex(static_cast<long long>(i))->record();
+        const EntryRecord x = a.NodeAtIndex(static_cast<long long>(i))->record();
+        const EntryRecord y = b.NodeAtIndex(static_cast<long long>(i))->record();
         EXPECT_EQ(x.TelPrive.text(), y.TelPrive.text()) << i;
         EXPECT_EQ(x.TelPro.text(), y.TelPro.text()) << i;
         EXPECT_EQ(x.TelFax.text(), y.TelFax.text()) << i;

@@ -145,7 +145,7 @@ TEST(ExportThenImport, IntoADirectoryAddsTheWholeTreeAfterWhatIsThere) {
     DirectoryTree target;
     target.AddChildEntry(nullptr, "Amis", Record({"ancien"}));
     ImportCards(ReadCards(ExportVCards(original)), "inutile", target);
-    EXPECT_EQ(target.topLevel(0)->record()->TelPrive.text(), "ancien");
+    EXPECT_EQ(target.topLevel(0)->record().TelPrive.text(), "ancien");
     EXPECT_EQ(target.topLevel(0)->childCount(), 0u);
     target.DeleteEntry(target.topLevel(0));
     ExpectSameTree(original, target);
@@ -158,8 +158,8 @@ TEST(ExportThenImport, LoneLineEndsComeBackAsCrLf) {
     tree.AddChildEntry(nullptr, "A", Record({"", "", "", "", "", "", "a\nb\rc", "x\n"}));
     DirectoryTree imported;
     ImportCards(ReadCards(ExportVCards(tree)), "inutile", imported);
-    EXPECT_EQ(imported.topLevel(0)->record()->Adresse.text(), "a\r\nb\r\nc");
-    EXPECT_EQ(imported.topLevel(0)->record()->Notes.text(), "x\r\n");
+    EXPECT_EQ(imported.topLevel(0)->record().Adresse.text(), "a\r\nb\r\nc");
+    EXPECT_EQ(imported.topLevel(0)->record().Notes.text(), "x\r\n");
 }
 
 // A pair written elsewhere may hold control characters in any field; its export reads back
@@ -172,9 +172,9 @@ TEST(ExportThenImport, ControlCharactersOfAPairWrittenElsewhereAreDropped) {
     const ImportResult result = ImportCards(ReadCards(ExportVCards(tree)), "inutile", imported);
     const DirectoryNode& node = *imported.topLevel(0);
     EXPECT_EQ(node.title(), "a b ");
-    EXPECT_EQ(node.record()->TelPrive.text(), " 2");
-    EXPECT_EQ(node.record()->Adresse.text(), "x\ty");
-    EXPECT_EQ(node.record()->Notes.text(), "");
+    EXPECT_EQ(node.record().TelPrive.text(), " 2");
+    EXPECT_EQ(node.record().Adresse.text(), "x\ty");
+    EXPECT_EQ(node.record().Notes.text(), "");
     ASSERT_EQ(result.changed.size(), 1u);
     EXPECT_EQ(result.changed[0].changes.size(), 5u);
 }

@@ -60,7 +60,7 @@ std::string Utf16Le(std::u16string_view text) {
 }
 
 Fields FieldsOf(const DirectoryNode& node) {
-    const EntryRecord& r = *node.record();
+    const EntryRecord r = node.record();
     return {std::string(r.TelPrive.text()), std::string(r.TelPro.text()),
             std::string(r.TelFax.text()),   std::string(r.TelMobile.text()),
             std::string(r.Mail.text()),     std::string(r.Web.text()),
@@ -613,8 +613,8 @@ TEST(ImportCards, ACardFillsThePlaceholderMadeForItsChildren) {
         "BEGIN:VCARD\r\nFN:Marie\r\nTEL:03\r\nCATEGORIES:Amis\r\nEND:VCARD\r\n";
     EXPECT_EQ(ImportCards(ReadCards(file), "c", tree).added, 5u);
     EXPECT_EQ(EncodeOutline(tree), "Amis\r\n\tMarie\r\n\t\tBureau\r\n\tPaul\r\n\tMarie\r\n");
-    EXPECT_EQ(tree.topLevel(0)->child(0)->record()->TelPrive.text(), "02");
-    EXPECT_EQ(tree.topLevel(0)->child(2)->record()->TelPrive.text(), "03");
+    EXPECT_EQ(tree.topLevel(0)->child(0)->record().TelPrive.text(), "02");
+    EXPECT_EQ(tree.topLevel(0)->child(2)->record().TelPrive.text(), "03");
 }
 
 // A report line stays readable whatever the title: a long one is shortened, by characters, not
@@ -657,7 +657,7 @@ TEST(ImportCards, PlacesMatchExistingEntriesAndTheFallbackEntryIsShared) {
     EXPECT_EQ(result.added, 4u);
     EXPECT_EQ(EncodeOutline(tree),
               "Amis\r\n\tPaul\r\n\tMarie\r\n\t\tBureau\r\ncarnet\r\n\tLuc\r\n\tEve\r\n");
-    EXPECT_EQ(amis->record()->TelPro.text(), "01");
+    EXPECT_EQ(amis->record().TelPro.text(), "01");
     EXPECT_EQ(result.changed.size(), 0u);
 }
 
