@@ -1,10 +1,10 @@
 // What the guards against other programs cost, on a directory of 100 000 entries, each beside
 // its baseline in the same run: a load with the folder's reader's lock beside the same load
-// without it, and the automatic save of the window's close on a directory it did not change
-// (the look at the pair on disk, its bytes compared included, and nothing written) beside a
-// load. The rest of the close (writing the settings file, releasing the tree) is as it was before
-// there were stamps and is printed for the record. The runs alternate, so that a machine busy
-// for a moment weighs on both sides alike; medians are compared.
+// without it, and the window's close on a directory it did not change beside a load. The close is
+// timed whole, as the user waits for it: the look at the pair on disk (its bytes compared
+// included, nothing written), the settings file written and the tree released. Its automatic save
+// alone is printed for the record. The runs alternate, so that a machine busy for a moment weighs
+// on both sides alike; medians are compared.
 
 #include "directory/directory_file.h"
 #include "directory/stamped_pair.h"
@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     }
 
     constexpr int kRuns = 31;
-    std::vector<double> locked, unlocked, closes, looks, loads;
+    std::vector<double> locked, unlocked, closes, looks, settingsWrites, loads;
     auto loadUnlocked = [&] {
         // The caller holds the lock already, taken before the clock starts.
         const DirectoryLock held(outline, fileio::LockKind::Shared);
@@ -118,27 +118,42 @@ int main(int argc, char** argv) {
         // The pair written again just before the window opens it, so that the load stamps its
         // bytes; then the same bytes put back under new inodes, as a sync tool does, so that the
         // close cannot go by the files' facts and compares the bytes: the dearest close there is
-        // that writes nothing.
-        SaveDirectory(sample, outline);
-        TForm1 window;
-        window.FormCreate(QString::fromStdString(ini), QString::fromStdString(folder.string()));
-        for (const std::string& file : {outline, RecordFilePath(outline)}) {
-            fs::copy_file(file, file + ".sync", fs::copy_options::overwrite_existing);
-            fs::rename(file + ".sync", file);
-        }
+        // that writes nothing. Each window is closed once: a second look at a pair would find
+        // the facts the first one noted.
+        auto openedWindow = [&](TForm1& window) {
+            SaveDirectory(sample, outline);
+            window.FormCreate(QString::fromStdString(ini),
+                              QString::fromStdString(folder.string()));
+            for (const std::string& file : {outline, RecordFilePath(outline)}) {
+                fs::copy_file(file, file + ".sync", fs::copy_options::overwrite_existing);
+                fs::rename(file + ".sync", file);
+            }
+        };
         QElapsedTimer clock;
-        clock.start();
-        // The close's work on the directory: its automatic save, which for an unchanged tree
-        // looks at the pair on disk and writes nothing.
-        if (!window.AutomaticSave())
-            std::abort();
-        looks.push_back(Milliseconds(clock));
-        // The whole close, for the record: the same look again, the settings file written and
-        // the tree released, as every close did before there were stamps.
-        clock.restart();
-        if (!window.FormClose())
-            std::abort();
-        closes.push_back(Milliseconds(clock));
+        {
+            // For the record, the close's parts one by one: its automatic save, which for an
+            // unchanged tree looks at the pair on disk and writes nothing, then the settings file
+            // written. What the whole close takes beyond the two is the tree's release.
+            TForm1 window;
+            openedWindow(window);
+            clock.start();
+            if (!window.AutomaticSave())
+                std::abort();
+            looks.push_back(Milliseconds(clock));
+            clock.restart();
+            window.WriteSettings();
+            settingsWrites.push_back(Milliseconds(clock));
+        }
+        {
+            // The whole close, as "Fichier > Quitter > Oui" runs it: that same look, the settings
+            // file written and the tree released.
+            TForm1 window;
+            openedWindow(window);
+            clock.restart();
+            if (!window.FormClose())
+                std::abort();
+            closes.push_back(Milliseconds(clock));
+        }
         clock.restart();
         DirectoryTree tree = LoadDirectory(outline);
         loads.push_back(Milliseconds(clock));
@@ -153,18 +168,18 @@ int main(int argc, char** argv) {
     const double look = Median(looks), close = Median(closes), load = Median(loads);
     std::printf("LoadDirectory with the reader's lock: %.1f ms, without: %.1f ms (medians of %d)\n",
                 withLock, withoutLock, kRuns);
-    std::printf("window close, 100000 unchanged entries: its automatic save %.1f ms; the whole "
-                "close, settings written and tree released, %.1f ms (%.2fx of a load); "
+    std::printf("window close, 100000 unchanged entries: the whole close %.1f ms; alone, its "
+                "automatic save %.1f ms (%.2fx of a load), the settings written %.1f ms; "
                 "LoadDirectory: %.1f ms\n",
-                look, close, close / load, load);
+                close, look, look / load, Median(settingsWrites), load);
     std::printf("window's load of a settled pair, stamped: %.1f ms; LoadDirectory: %.1f ms "
                 "(%.2fx)\n",
                 Median(stampedLoads), Median(plainLoads),
                 Median(stampedLoads) / Median(plainLoads));
     std::printf("load with the reader's lock 100000: %.2fx (goal 1.05x)\n", Median(pairRatios));
-    std::printf("close with 100000 unchanged entries, its automatic save: %.2fx of a load "
-                "(goal 1.2x)\n",
-                look / load);
+    std::printf("close with 100000 unchanged entries (the whole close: its check, the settings "
+                "written, the tree released): %.2fx of a load (goal 1.2x)\n",
+                close / load);
     fs::remove_all(folder);
     return 0;
 }

@@ -1,6 +1,7 @@
 // kalepo-cli's vCard commands on a directory of 100 000 entries, each beside a load and a save
 // of the same directory in the same run: the least work that reads a directory and writes one.
-// Ends with one line per goal.
+// Ends with one line per goal, and beside the split's goal its floor: the least work that
+// leaves the same files on the disk.
 
 #include "directory/directory_file.h"
 #include "sample_directory.h"
@@ -8,10 +9,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include "vcard/vcard_export.h"
+
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 using namespace kalepo;
 
@@ -79,6 +85,47 @@ void ExportSplit(benchmark::State& state) {
         fs::remove_all(target);
         state.ResumeTiming();
         vcard::ExportDirectoryToFolder(s.outline, target);
+    }
+}
+
+// The split's cards, named as it names them, made once and kept in memory.
+const std::vector<std::pair<std::string, std::string>>& SplitCards() {
+    static const auto cards = [] {
+        std::vector<std::pair<std::string, std::string>> made;
+        const DirectoryTree tree = LoadDirectory(TheSample().outline, RecordAccess::ReadOnly);
+        vcard::ForEachExportedCard(tree, [&](std::string_view uid, std::string_view card) {
+            made.emplace_back(std::string(uid) + ".vcf", std::string(card));
+        });
+        return made;
+    }();
+    return cards;
+}
+
+// The floor under the split, for the record: the least work that leaves the same files on the
+// disk. The same 100 000 files, of the same bytes, created in an empty folder with openat, write
+// and close, then one syncfs; no directory read, no card made, no folder renamed. The folder of
+// the last run is removed and a new empty one made untimed.
+void SplitFloor(benchmark::State& state) {
+    const auto& cards = SplitCards();
+    const std::string target = (WorkFolder() / "floor").string();
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(target);
+        fs::create_directory(target);
+        state.ResumeTiming();
+        const int folder = ::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0)
+            std::abort();
+        for (const auto& [name, card] : cards) {
+            const int fd =
+                ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0 || ::write(fd, card.data(), card.size()) != static_cast<ssize_t>(card.size()))
+                std::abort();
+            ::close(fd);
+        }
+        if (::syncfs(folder) != 0)
+            std::abort();
+        ::close(folder);
     }
 }
 
@@ -186,6 +233,10 @@ int main(int argc, char** argv) {
         ->Arg(kEntries)
         ->Unit(benchmark::kMillisecond)
         ->MinTime(3.0);
+    benchmark::RegisterBenchmark("split_floor", SplitFloor)
+        ->Arg(kEntries)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(3.0);
     benchmark::RegisterBenchmark("import_vcard", ImportVCard)
         ->Arg(kEntries)
         ->Unit(benchmark::kMillisecond)
@@ -213,6 +264,11 @@ int main(int argc, char** argv) {
                 t["import_vcard"] / baseline);
     std::printf("export-vcard --split 100000: %.2fx of the export to one file (goal 5x)\n",
                 t["export_vcard_split"] / t["export_vcard"]);
+    std::printf("export-vcard --split 100000: %.2fx of its floor, the same 100000 files created "
+                "(openat, write, close) and one syncfs, %.0f ms; the floor is %.2fx of the export "
+                "to one file (floor, not a goal)\n",
+                t["export_vcard_split"] / t["split_floor"], t["split_floor"],
+                t["split_floor"] / t["export_vcard"]);
     std::printf("import-vcard 10 MB of hostile cards (many character sets, many property names): "
                 "%.2fx of 10 MB of plain cards (goal 3x)\n",
                 t["import_hostile_10MB"] / t["import_plain_10MB"]);

@@ -106,7 +106,8 @@ public:
 
     // Start-up and settings (tform1_startup.cpp). FormCreate runs once, before the first show:
     // it reads the settings file, restores the placement, marks the dialling way and reopens
-    // the last directory. WriteSettings throws CommandError when a key cannot be written.
+    // the last directory. WriteSettings writes all its keys in one go, or none: it throws
+    // CommandError when they cannot be written.
     void FormCreate(const QString& settingsPath, const QString& programFolder);
     void WriteSettings();
 

@@ -103,16 +103,17 @@ void TForm1::WriteSettings() {
     }
     const NormalRect rect = normalRectangle(*this);
 
-    auto write = [this](bool written) {
-        if (!written)
-            throw CommandError(QStringLiteral("Impossible d'écrire dans %1").arg(settings_.path()));
-    };
-    write(settings_.writeString(kLastFileSection, QStringLiteral("1"), CurrentFile));
-    write(settings_.writeString(kComSection, QStringLiteral("Port"), port));
-    write(settings_.writeInt(kPosSection, QStringLiteral("top"), rect.top()));
-    write(settings_.writeInt(kPosSection, QStringLiteral("left"), rect.left()));
-    write(settings_.writeInt(kPosSection, QStringLiteral("width"), rect.right()));
-    write(settings_.writeInt(kPosSection, QStringLiteral("height"), rect.bottom()));
+    // One write of the file for all the keys: each write flushes the file to the disk, which is
+    // what a close waits for.
+    const IniChanges changes = IniChanges()
+                                   .setString(kLastFileSection, QStringLiteral("1"), CurrentFile)
+                                   .setString(kComSection, QStringLiteral("Port"), port)
+                                   .setInt(kPosSection, QStringLiteral("top"), rect.top())
+                                   .setInt(kPosSection, QStringLiteral("left"), rect.left())
+                                   .setInt(kPosSection, QStringLiteral("width"), rect.right())
+                                   .setInt(kPosSection, QStringLiteral("height"), rect.bottom());
+    if (!settings_.write(changes))
+        throw CommandError(QStringLiteral("Impossible d'écrire dans %1").arg(settings_.path()));
 }
 
 void TForm1::showItemCount() {

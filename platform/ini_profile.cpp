@@ -153,12 +153,25 @@ int IniProfile::readInt(const QString& section, const QString& key, int defaultV
 }
 
 bool IniProfile::writeString(const QString& section, const QString& key, const QString& value) {
-    if (!CanWriteIniValue(section, key, value))
+    return write(IniChanges().setString(section, key, value));
+}
+
+bool IniProfile::write(const IniChanges& changes) {
+    const auto& entries = changes.entries();
+    if (!std::all_of(entries.begin(), entries.end(), [](const IniChanges::Entry& e) {
+            return CanWriteIniValue(e.section, e.key, e.value);
+        }))
         return false;
     auto lines = ReadLines(path_);
     if (!lines || !MayWrite(path_))
         return false;
-    SetIniValue(lines->lines, section, key, value);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        // Between two keys the text is taken as a reader of the file would take it, so that a
+        // file turned UTF-8 by one key stays so for the next, exactly as key-by-key writes leave it.
+        if (i > 0)
+            *lines = LinesOf(BytesOf(*lines));
+        SetIniValue(lines->lines, entries[i].section, entries[i].key, entries[i].value);
+    }
     const QByteArray bytes = BytesOf(*lines);
 
     QSaveFile file(path_);

@@ -8,7 +8,34 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace kalepo {
+
+// Keys to set in one write of the settings file, in the order given: the file then reads as if
+// each had been written by its own writeString, in that order, at the cost of one read, one
+// write, one flush and one rename.
+class IniChanges {
+public:
+    IniChanges& setString(const QString& section, const QString& key, const QString& value) {
+        entries_.push_back({section, key, value});
+        return *this;
+    }
+    // In decimal, with "-" when negative.
+    IniChanges& setInt(const QString& section, const QString& key, int value) {
+        return setString(section, key, QString::number(value));
+    }
+
+    struct Entry {
+        QString section;
+        QString key;
+        QString value;
+    };
+    const std::vector<Entry>& entries() const { return entries_; }
+
+private:
+    std::vector<Entry> entries_;
+};
 
 class IniProfile {
 public:
@@ -34,6 +61,10 @@ public:
     bool writeString(const QString& section, const QString& key, const QString& value);
     // In decimal, with "-" when negative.
     bool writeInt(const QString& section, const QString& key, int value);
+    // Sets every key of the changes in one write, as writeString does one. All or nothing: when
+    // any of them could not be written (see writeString), nothing is written and the result is
+    // false.
+    bool write(const IniChanges& changes);
 
 private:
     QString path_;

@@ -4,13 +4,20 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QFile>
+#include <QSocketNotifier>
 #include <QStringDecoder>
-#include <QThread>
 #include <QTimer>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace kalepo {
@@ -20,22 +27,140 @@ namespace {
 const QByteArray kTaken = QByteArrayLiteral("OK\n");
 // A peer that connects and then says nothing is let go after this long.
 constexpr int kPeerTimeoutMs = 5000;
+// How often a second copy tries again while the running copy is not listening yet.
+constexpr int kRetryMs = 100;
 
 QString SocketPath(const QString& name, const QString& folder) {
     return QDir(folder.isEmpty() ? InstanceFolder() : folder)
         .filePath(name + QStringLiteral(".socket"));
 }
 
+// The socket's address, or nothing when the path is too long for one.
+std::optional<sockaddr_un> AddressOf(const QByteArray& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.isEmpty() || static_cast<std::size_t>(path.size()) >= sizeof address.sun_path)
+        return std::nullopt;
+    std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+    return address;
+}
+
 // Whether the process at the other end of the socket runs as this process's user.
-bool SameUser(const QLocalSocket& socket) {
+bool SameUser(int fd) {
     struct ucred peer {};
     socklen_t size = sizeof peer;
-    const auto fd = static_cast<int>(socket.socketDescriptor());
     return fd >= 0 && getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
            size == sizeof peer && peer.uid == geteuid();
 }
 
+// A socket of the user's alone at `path`, listening. It is bound in a private folder made
+// beside it and renamed into place once its permissions are the user's only, so that nobody
+// can reach it in between, whatever the folder's own permissions and the process's umask.
+int ListeningSocket(const QByteArray& path) {
+    const std::optional<sockaddr_un> address = AddressOf(path);
+    if (!address)
+        return -1;
+    const int slash = path.lastIndexOf('/');
+    // Short names: the bound path must fit in a socket address as the final one does.
+    QByteArray privateFolder = (slash >= 0 ? path.left(slash + 1) : QByteArray()) + ".kXXXXXX";
+    if (!::mkdtemp(privateFolder.data()))
+        return -1;
+    const QByteArray bound = privateFolder + "/s";
+    const std::optional<sockaddr_un> boundAddress = AddressOf(bound);
+    int fd = -1;
+    if (boundAddress)
+        fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    bool ok = fd >= 0 &&
+              ::bind(fd, reinterpret_cast<const sockaddr*>(&*boundAddress), sizeof *boundAddress) ==
+                  0 &&
+              ::chmod(bound.constData(), 0600) == 0 && ::listen(fd, SOMAXCONN) == 0;
+    // A socket a copy which ended left behind is replaced.
+    ok = ok && ::rename(bound.constData(), path.constData()) == 0;
+    if (!ok) {
+        ::unlink(bound.constData());
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+    ::rmdir(privateFolder.constData());
+    return fd;
+}
+
+// Writes all of `bytes`, waiting for the socket at most until the deadline.
+bool SendAll(int fd, const QByteArray& bytes, const QDeadlineTimer& deadline) {
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.constData() + sent,
+                                 static_cast<std::size_t>(bytes.size() - sent), MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd wait{fd, POLLOUT, 0};
+            if (::poll(&wait, 1, static_cast<int>(deadline.remainingTime())) > 0)
+                continue;
+        }
+        return false;
+    }
+    return true;
+}
+
 } // namespace
+
+// One connection to the running copy: read until a request is whole (or cannot be one), then
+// answered and closed. It closes itself after the peer time-out whatever the peer does.
+class InstanceChannel::Peer : public QObject {
+public:
+    Peer(int fd, InstanceChannel& channel) : QObject(&channel), fd_(fd), channel_(channel) {
+        notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
+        connect(notifier_, &QSocketNotifier::activated, this, [this] { readWaiting(); });
+        QTimer::singleShot(kPeerTimeoutMs, this, [this] { end(); });
+    }
+    ~Peer() override {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+
+private:
+    void readWaiting() {
+        // Read no further than a request can reach; anything longer is not one.
+        char buffer[kMaxRequestBytes + 1];
+        const auto room = static_cast<std::size_t>(kMaxRequestBytes + 1 - bytes_.size());
+        const ssize_t n = ::recv(fd_, buffer, room, 0);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+            return;
+        if (n <= 0) {
+            end(); // the peer left before its request was whole
+            return;
+        }
+        bytes_.append(buffer, n);
+        if (!bytes_.contains('\n') && bytes_.size() <= kMaxRequestBytes)
+            return; // the rest is still on its way
+        const std::optional<QString> path = PathFromRequest(bytes_);
+        if (path)
+            SendAll(fd_, kTaken, QDeadlineTimer(kPeerTimeoutMs));
+        end();
+        if (path)
+            emit channel_.openRequested(*path);
+    }
+
+    // Closed at once; the object goes when the event loop comes back.
+    void end() {
+        notifier_->setEnabled(false);
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+        deleteLater();
+    }
+
+    int fd_;
+    InstanceChannel& channel_;
+    QSocketNotifier* notifier_ = nullptr;
+    QByteArray bytes_;
+};
 
 std::optional<QString> PathFromRequest(const QByteArray& bytes) {
     const qsizetype end = bytes.indexOf('\n');
@@ -60,49 +185,36 @@ QByteArray RequestFor(const QString& absolutePath) {
 InstanceChannel::InstanceChannel(QString name, QString folder, QObject* parent)
     : QObject(parent), path_(SocketPath(name, folder)) {}
 
-InstanceChannel::~InstanceChannel() = default;
+InstanceChannel::~InstanceChannel() {
+    if (listener_ >= 0)
+        ::close(listener_);
+}
 
 bool InstanceChannel::listen() {
-    server_ = new QLocalServer(this);
-    // Made private to the user before it can be reached (Qt binds it in a private folder first).
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    QLocalServer::removeServer(path_);
-    if (!server_->listen(path_)) {
-        delete server_;
-        server_ = nullptr;
+    if (listener_ >= 0)
+        return true;
+    listener_ = ListeningSocket(QFile::encodeName(path_));
+    if (listener_ < 0)
         return false;
-    }
-    connect(server_, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = server_->nextPendingConnection())
-            take(socket);
-    });
+    notifier_ = new QSocketNotifier(listener_, QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &InstanceChannel::acceptWaiting);
     return true;
 }
 
-void InstanceChannel::take(QLocalSocket* socket) {
-    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    if (!SameUser(*socket)) {
-        socket->abort();
-        socket->deleteLater();
-        return;
-    }
-    QTimer::singleShot(kPeerTimeoutMs, socket, [socket] { socket->abort(); });
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-        // Read no further than a request can reach; anything longer is not one.
-        const QByteArray bytes = socket->peek(kMaxRequestBytes + 1);
-        if (!bytes.contains('\n') && bytes.size() <= kMaxRequestBytes)
-            return; // the rest is still on its way
-        socket->readAll();
-        const std::optional<QString> path = PathFromRequest(bytes);
-        if (!path) {
-            socket->abort();
-            return;
+void InstanceChannel::acceptWaiting() {
+    for (;;) {
+        const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return; // none left (EAGAIN), or none can be taken now
         }
-        socket->write(kTaken);
-        socket->flush();
-        socket->disconnectFromServer();
-        emit openRequested(*path);
-    });
+        if (!SameUser(fd)) {
+            ::close(fd);
+            continue;
+        }
+        new Peer(fd, *this);
+    }
 }
 
 bool SendToRunningCopy(const QString& absolutePath, const QString& name, const QString& folder,
@@ -110,27 +222,55 @@ bool SendToRunningCopy(const QString& absolutePath, const QString& name, const Q
     const QByteArray request = RequestFor(absolutePath);
     if (!PathFromRequest(request))
         return false;
+    const std::optional<sockaddr_un> address =
+        AddressOf(QFile::encodeName(SocketPath(name, folder)));
+    if (!address)
+        return false;
     const QDeadlineTimer deadline(timeoutMs);
-    QLocalSocket socket;
+    // Blocking: this copy has nothing else to do. Each send and receive is bounded below.
+    int fd = -1;
     // The running copy may still be on its way to listening: try again until the deadline.
     for (;;) {
-        socket.connectToServer(SocketPath(name, folder));
-        if (socket.waitForConnected(static_cast<int>(deadline.remainingTime())))
+        fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0)
+            return false;
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0)
             break;
+        const int why = errno;
+        ::close(fd);
+        fd = -1;
+        if (why != ENOENT && why != ECONNREFUSED && why != EAGAIN && why != EINTR)
+            return false;
         if (deadline.hasExpired())
             return false;
-        QThread::msleep(100);
+        ::usleep(static_cast<useconds_t>(
+            std::min<qint64>(kRetryMs, std::max<qint64>(deadline.remainingTime(), 0)) * 1000));
     }
-    if (!SameUser(socket))
-        return false;
-    socket.write(request);
-    if (!socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime())))
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    if (!SameUser(fd) || !SendAll(fd, request, deadline))
         return false;
     QByteArray answer;
-    while (answer.size() < kTaken.size() &&
-           socket.waitForReadyRead(static_cast<int>(std::max<qint64>(deadline.remainingTime(), 1))))
-        answer += socket.read(kTaken.size() - answer.size());
-    answer += socket.read(kTaken.size() - answer.size());
+    while (answer.size() < kTaken.size()) {
+        char buffer[8];
+        const ssize_t n =
+            ::recv(fd, buffer, static_cast<std::size_t>(kTaken.size() - answer.size()), 0);
+        if (n > 0) {
+            answer.append(buffer, n);
+            continue;
+        }
+        if (n == 0)
+            break;
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            return false;
+        pollfd wait{fd, POLLIN, 0};
+        if (::poll(&wait, 1, static_cast<int>(std::max<qint64>(deadline.remainingTime(), 1))) <= 0)
+            return false;
+    }
     return answer == kTaken;
 }
 

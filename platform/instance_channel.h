@@ -3,7 +3,9 @@
 // opened from the file manager while Kalepo runs lands in the window that is already there.
 //
 // The running copy listens on a local socket ("kalepo.socket") beside its single-instance lock
-// in the user's runtime folder, open to the same user only. A second copy sends one request: the
+// in the user's runtime folder, open to the same user only. The socket is the system's own
+// (AF_UNIX), watched by the event loop: a networking library would cost every start its own
+// chain of libraries for this one small line. A second copy sends one request: the
 // directory's full path as UTF-8 and a line end; the running copy answers "OK" and ends the
 // connection. Each end makes sure the other belongs to the same user (the socket's peer
 // credentials), and the path is taken as data only: checked for shape here, then loaded as
@@ -13,10 +15,10 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 namespace kalepo {
 
@@ -49,10 +51,12 @@ signals:
     void openRequested(const QString& path);
 
 private:
-    void take(QLocalSocket* socket);
+    class Peer;
+    void acceptWaiting();
 
     QString path_;
-    QLocalServer* server_ = nullptr;
+    int listener_ = -1;
+    QSocketNotifier* notifier_ = nullptr;
 };
 
 // The second copy's end: hands the path to the running copy, waiting for it at most `timeoutMs`

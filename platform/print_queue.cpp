@@ -1,10 +1,10 @@
 #include "platform/print_queue.h"
 
+#include "platform/print_queue_library.h"
+
 #include <QPageLayout>
 #include <QPrintEngine>
 #include <QPrinter>
-
-#include <cups/cups.h>
 
 #include <vector>
 
@@ -59,6 +59,10 @@ QueueJobSettings QueueSettingsOf(const QPrinter& printer) {
 }
 
 std::optional<QString> SubmitToPrintQueue(const QString& pdfPath, const QueueJobSettings& job) {
+    const auto& loaded = SystemPrintQueueLibrary();
+    if (const auto* why = std::get_if<QString>(&loaded))
+        return *why;
+    const PrintQueueLibrary& cups = std::get<PrintQueueLibrary>(loaded);
     std::vector<QByteArray> texts;
     texts.reserve(static_cast<std::size_t>(job.optionPairs.size()));
     for (const QString& text : job.optionPairs)
@@ -69,14 +73,14 @@ std::optional<QString> SubmitToPrintQueue(const QString& pdfPath, const QueueJob
     const QByteArray printer = job.printer.toUtf8();
     const QByteArray file = pdfPath.toLocal8Bit();
     const QByteArray title = job.title.toUtf8();
-    const int id = ::cupsPrintFile2(CUPS_HTTP_DEFAULT, printer.constData(), file.constData(),
-                                    title.constData(), static_cast<int>(options.size()),
-                                    options.empty() ? nullptr : options.data());
+    const int id = cups.printFile2(CUPS_HTTP_DEFAULT, printer.constData(), file.constData(),
+                                   title.constData(), static_cast<int>(options.size()),
+                                   options.empty() ? nullptr : options.data());
     if (id > 0)
         return std::nullopt;
-    const char* why = ::cupsLastErrorString();
+    const char* why = cups.lastErrorString();
     return why && *why ? QString::fromUtf8(why)
-                       : QStringLiteral("erreur %1").arg(::cupsLastError());
+                       : QStringLiteral("erreur %1").arg(cups.lastError());
 }
 
 } // namespace kalepo

@@ -10,11 +10,14 @@
 #include "tests/mainwindow/started_window.h"
 
 #include <QDialog>
-#include <QLocalSocket>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -255,15 +258,32 @@ TEST_F(OpenFile, TheRunningCopyDropsAMalformedRequest) {
     QStringList opened;
     QObject::connect(&channel, &InstanceChannel::openRequested,
                      [&](const QString& path) { opened << path; });
-    QLocalSocket socket;
-    socket.connectToServer(channel.socketPath());
-    ASSERT_TRUE(socket.waitForConnected(5000));
-    socket.write("amis.kxt\n");
-    socket.flush();
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return socket.state() == QLocalSocket::UnconnectedState; }, 5000));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = channel.socketPath().toLocal8Bit();
+    ASSERT_LT(static_cast<std::size_t>(path.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+    ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::send(fd, "amis.kxt\n", 9, MSG_NOSIGNAL), 9);
+    // The running copy closes the line without a word: the end of the stream, nothing before it.
+    QByteArray answer;
+    bool closed = false;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            char buffer[16];
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n > 0)
+                answer.append(buffer, n);
+            closed = n == 0;
+            return closed || (n < 0 && errno != EAGAIN);
+        },
+        5000));
+    ::close(fd);
+    EXPECT_TRUE(closed);
     EXPECT_TRUE(opened.isEmpty());
-    EXPECT_EQ(socket.readAll(), QByteArray());
+    EXPECT_EQ(answer, QByteArray());
 }
 
 } // namespace

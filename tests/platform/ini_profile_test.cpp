@@ -13,6 +13,7 @@
 #include <ostream>
 
 #include <optional>
+#include <vector>
 
 namespace kalepo {
 namespace {
@@ -340,6 +341,91 @@ TEST(IniEncoding, AValueBeyondTheCodePageMakesTheFileUtf8AndReadsBack) {
     EXPECT_EQ(ini.readString(QStringLiteral("Last File"), QStringLiteral("1")), far);
     EXPECT_EQ(ReadAll(path), QString::fromUtf8("; réglages\r\n\r\n[Last File]\r\n1=").toUtf8() +
                                  far.toUtf8() + "\r\n");
+}
+
+} // namespace
+} // namespace kalepo
+
+// ---- Several keys in one write ----
+
+namespace kalepo {
+namespace {
+
+struct BatchCase {
+    const char* name;
+    std::optional<QByteArray> before; // nothing: no file yet
+    std::vector<IniChanges::Entry> keys;
+};
+
+// Names the case in test names and failure messages.
+void PrintTo(const BatchCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class IniBatch : public ::testing::TestWithParam<BatchCase> {};
+
+// A batch must leave the very bytes that the same keys written one by one leave, so that moving
+// a caller to a batch changes nothing a reader of the file can see.
+TEST_P(IniBatch, GivesTheFileOfTheKeyByKeyWrites) {
+    const BatchCase& c = GetParam();
+    QTemporaryDir dir;
+    const QString oneByOne = dir.filePath(QStringLiteral("one-by-one.ini"));
+    const QString batched = dir.filePath(QStringLiteral("batched.ini"));
+    if (c.before) {
+        WriteAll(oneByOne, *c.before);
+        WriteAll(batched, *c.before);
+    }
+    IniProfile single(oneByOne);
+    IniChanges changes;
+    for (const auto& [section, key, value] : c.keys) {
+        ASSERT_TRUE(single.writeString(section, key, value));
+        changes.setString(section, key, value);
+    }
+    ASSERT_TRUE(IniProfile(batched).write(changes));
+    EXPECT_EQ(ReadAll(batched), ReadAll(oneByOne));
+}
+
+using Keys = std::vector<IniChanges::Entry>;
+
+// The keys the window writes when it closes.
+const Keys kCloseKeys = {{"Last File", "1", "/home/a/annuaire.kxt"},
+                         {"Com", "Port", "COM2"},
+                         {"Pos", "top", "120"},
+                         {"Pos", "left", "-8"},
+                         {"Pos", "width", "1040"},
+                         {"Pos", "height", "780"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, IniBatch,
+    ::testing::Values(
+        BatchCase{"NoFile", std::nullopt, kCloseKeys}, BatchCase{"EmptyFile", "", kCloseKeys},
+        BatchCase{"KeysReplacedInPlaceAmongOthers",
+                  "; r\xE9glages\r\n[pos]\nTop = 5\nleft=1\n\n[Com]\r\nPort=COM1\r\n"
+                  "[User]\r\nPW=x\r\n",
+                  kCloseKeys},
+        BatchCase{"SectionWithoutLineEnd", "[Pos]\r\ntop=1", kCloseKeys},
+        BatchCase{"OneKeyTwice", "[Pos]\r\ntop=1\r\n",
+                  {{"Pos", "top", "2"}, {"Com", "Port", ""}, {"POS", "TOP", "3"}}},
+        // The first key makes the file UTF-8; the key that replaces it fits the code page again,
+        // and the accent written meanwhile must come out as the key-by-key writes leave it.
+        BatchCase{"Utf8ForAMoment",
+                  "[Last File]\r\n1=/a\r\n",
+                  {{"Last File", "1", QString::fromUtf8("/home/日本/a.kxt")},
+                   {"Com", "Port", QString::fromUtf8("é")},
+                   {"Last File", "1", "/b"}}},
+        BatchCase{"Utf8Kept", QString::fromUtf8("; réglages\r\n").toUtf8(), kCloseKeys}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(IniBatchFailure, OneKeyThatCannotBeWrittenWritesNone) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kalepo.ini"));
+    const QByteArray before = "[Pos]\r\ntop=1\r\n";
+    WriteAll(path, before);
+    IniChanges changes;
+    changes.setInt(QStringLiteral("Pos"), QStringLiteral("top"), 2)
+        .setString(QStringLiteral("Last File"), QStringLiteral("1"), QStringLiteral("a\nb=c"));
+    EXPECT_FALSE(IniProfile(path).write(changes));
+    EXPECT_EQ(ReadAll(path), before);
 }
 
 } // namespace
