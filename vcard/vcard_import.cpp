@@ -198,6 +198,7 @@ struct CardImporter::Content {
     std::string titleBytes; // the title in the code page
     std::string text;       // room for one field's text at a time
     std::string scratch;    // and for a memo whose line ends are mended
+    EntryRecord record;     // the entry's fields, before the tree takes a copy
 
     void Clear() {
         title.clear();
@@ -245,7 +246,7 @@ void Sort(const Card& card, CardContent& content) {
     const Escapes escapes = card.escapes;
     for (const Property& property : card.properties) {
         const std::string_view name = property.name;
-        if (name == kNamedProperty) {
+        if (SameBytes(name, kNamedProperty)) {
             std::string& text = named ? content.otherNames.Add() : content.title;
             Unescape(property.value, escapes, text);
             if (!TrimBlanks(text).empty())
@@ -254,13 +255,13 @@ void Sort(const Card& card, CardContent& content) {
                 content.otherNames.DropLast();
             else
                 text.clear();
-        } else if (name == kNameProperty) {
+        } else if (SameBytes(name, kNameProperty)) {
             if (!nameParts)
                 nameParts = &property;
-        } else if (name == kOrganisationProperty) {
+        } else if (SameBytes(name, kOrganisationProperty)) {
             if (!organisation)
                 organisation = &property;
-        } else if (name == kPlaceProperty) {
+        } else if (SameBytes(name, kPlaceProperty)) {
             ForEachUnescapedPart(property.value, ',', [&](std::string_view item) {
                 if (!content.hasPlace) {
                     content.hasPlace = true;
@@ -273,11 +274,11 @@ void Sort(const Card& card, CardContent& content) {
                 if (text.empty())
                     content.otherPlaces.DropLast();
             });
-        } else if (name == kOrderProperty) {
+        } else if (SameBytes(name, kOrderProperty)) {
             content.order = OrderNumber(property.value);
-        } else if (name == kParentProperty) {
+        } else if (SameBytes(name, kParentProperty)) {
             content.parent = OrderNumber(property.value);
-        } else if (name == kExactTitleProperty) {
+        } else if (SameBytes(name, kExactTitleProperty)) {
             const std::string text = Unescape(property.value, escapes);
             if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
                 content.hasExactTitle = true;
@@ -291,7 +292,7 @@ void Sort(const Card& card, CardContent& content) {
             std::string& value = content.text;
             Unescape(property.value, escapes, value);
             std::string_view text = value;
-            if (name == "TEL") {
+            if (SameBytes(name, "TEL")) {
                 const TelNumber tel = ReadTelNumber(text);
                 text = tel.number;
                 const std::string_view other = OtherNumberType(property.types);
@@ -318,7 +319,7 @@ void Sort(const Card& card, CardContent& content) {
             }
         } else {
             for (const FieldMapping& row : kFieldMappings) {
-                if (!row.asTyped.empty() && name == row.asTyped)
+                if (!row.asTyped.empty() && SameBytes(name, row.asTyped))
                     Unescape(property.value, escapes, content.asTyped.Add());
             }
         }
@@ -613,16 +614,19 @@ void CardImporter::Add(const Card& card) {
     DirectoryNode* parent = ordered || fillsTopLevel
                                 ? nullptr
                                 : ParentOf(content.hasPlace, content.place, report.changes);
-    auto record = std::make_unique<EntryRecord>();
-    FillRecord(content, *record, report, content.text, content.scratch);
+    // One record for every card, cleared each time: a record's bytes beyond its texts must be
+    // zero, as a new one's are, for the pair to be written as it always is.
+    EntryRecord& record = content.record;
+    record = EntryRecord{};
+    FillRecord(content, record, report, content.text, content.scratch);
     NoteReading(card, report);
     if (ordered) {
-        OrderedEntries::Entry entry{content.order,     content.parent, title,
-                                    std::move(record), report.card,    report.line,
-                                    content.hasPlace,  content.place};
-        ordered_.Keep(entry);
+        OrderedEntries::Entry entry{content.order, content.parent, title,
+                                    nullptr,       report.card,    report.line,
+                                    content.hasPlace, content.place};
+        ordered_.Keep(entry, record);
     } else {
-        places_.Add(parent, title, std::move(record));
+        places_.Add(parent, title, record);
     }
     ++result_.added;
     if (!report.changes.empty()) {

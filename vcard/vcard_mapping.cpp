@@ -1,5 +1,7 @@
 #include "vcard_mapping.h"
 
+#include "vcard_text.h"
+
 #include <type_traits>
 #include <utility>
 
@@ -44,14 +46,14 @@ const FieldMapping* FieldForProperty(std::string_view property,
     const FieldMapping* chosen = nullptr;
     const FieldMapping* fallback = nullptr;
     for (const FieldMapping& row : kFieldMappings) {
-        if (row.property != property)
+        if (!SameBytes(row.property, property))
             continue;
         if (row.importType.empty()) {
             fallback = &row;
             continue;
         }
         for (const std::string& type : types) {
-            if (type == row.importType && (!chosen || row.importRank < chosen->importRank))
+            if (SameBytes(type, row.importType) && (!chosen || row.importRank < chosen->importRank))
                 chosen = &row;
         }
     }

@@ -4,7 +4,8 @@
 
 namespace kalepo::vcard {
 
-void OrderedEntries::Keep(Entry& entry) {
+void OrderedEntries::Keep(Entry& entry, const EntryRecord& record) {
+    entry.record = records_.Add(record);
     entries_.push_back(std::move(entry));
 }
 
@@ -76,6 +77,7 @@ void OrderedEntries::AttachAll(DirectoryTree& tree, std::size_t depthBound,
     };
     std::vector<bool> placed(count, false);
     std::vector<Step> stack;
+    EntryRecord whole; // each record in turn, as the tree takes it
     auto attachFrom = [&](std::size_t start, DirectoryNode* parent) {
         const std::size_t level = parent ? static_cast<std::size_t>(parent->level()) + 1 : 0;
         stack.push_back({start, parent, level, level});
@@ -91,8 +93,11 @@ void OrderedEntries::AttachAll(DirectoryTree& tree, std::size_t depthBound,
                 for (; step.level > depthBound; --step.level)
                     step.parent = step.parent->parent();
             }
-            DirectoryNode* node =
-                tree.AddChildEntry(step.parent, entry.title, std::move(entry.record));
+            DirectoryNode* node = tree.AddChildEntry(step.parent, entry.title, nullptr);
+            if (entry.record) {
+                RecordStore::Expand(entry.record, whole);
+                tree.SetRecord(node, whole);
+            }
             for (std::size_t k = first[step.entry + 1]; k-- > first[step.entry];)
                 stack.push_back({children[k], node, step.level + 1, step.ancestors + 1});
         }
@@ -107,6 +112,7 @@ void OrderedEntries::AttachAll(DirectoryTree& tree, std::size_t depthBound,
             attachFrom(i, nullptr);
     }
     entries_.clear();
+    records_.Clear();
 }
 
 } // namespace kalepo::vcard

@@ -6,6 +6,7 @@
 // below their parents, siblings in their order, whatever order the cards came in.
 
 #include "directory/directory_tree.h"
+#include "directory/record_store.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,7 +23,7 @@ public:
         std::uint64_t order = 0;  // from 1
         std::uint64_t parent = 0; // 0 for a top-level entry
         std::string title;        // as the tree stores it
-        std::unique_ptr<EntryRecord> record;
+        StoredRecord record = nullptr; // in the entries' own store, set by Keep
         std::size_t card = 0; // the card's number in the file, for the report
         std::size_t line = 0; // and the line it begins at
         // The card's CATEGORIES, for an entry whose parent's card is not in the file.
@@ -30,8 +31,10 @@ public:
         std::string place;
     };
 
-    // Holds the entry (taking its texts and record).
-    void Keep(Entry& entry);
+    // Holds the entry (taking its texts) and a copy of its record. The records wait compactly in
+    // one store rather than one allocation each: a file of a hundred thousand cards would
+    // otherwise make as many allocations of a whole record, and free them all again.
+    void Keep(Entry& entry, const EntryRecord& record);
     bool empty() const { return entries_.empty(); }
 
     // Puts every entry held into the tree, after what is there: an entry below the entry of its
@@ -46,6 +49,7 @@ public:
 
 private:
     std::vector<Entry> entries_;
+    RecordStore records_;
 };
 
 } // namespace kalepo::vcard

@@ -23,17 +23,19 @@ DirectoryNode* PathPlaces::Find(const std::vector<std::string>& path, bool place
 }
 
 DirectoryNode* PathPlaces::Add(DirectoryNode* parent, std::string_view title,
-                               std::unique_ptr<EntryRecord> record) {
+                               const EntryRecord& record) {
     if (!placeholders_.empty()) {
         if (const auto waiting = placeholders_.find(Key{parent, title});
             waiting != placeholders_.end()) {
             DirectoryNode* node = waiting->second;
             placeholders_.erase(waiting);
-            tree_.SetRecord(node, std::move(record));
+            tree_.SetRecord(node, record);
             return node;
         }
     }
-    return tree_.AddChildEntry(parent, title, std::move(record));
+    DirectoryNode* node = tree_.AddChildEntry(parent, title, nullptr);
+    tree_.SetRecord(node, record);
+    return node;
 }
 
 // That child is nearly always the last child of all (the file goes on below the entry it just

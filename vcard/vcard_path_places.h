@@ -25,8 +25,8 @@ public:
 
     // Adds an entry under `parent` (the top level when none), or gives the record to the
     // placeholder of that title there.
-    DirectoryNode* Add(DirectoryNode* parent, std::string_view title,
-                       std::unique_ptr<EntryRecord> record);
+    // The tree keeps a copy of the record.
+    DirectoryNode* Add(DirectoryNode* parent, std::string_view title, const EntryRecord& record);
 
     // Whether a placeholder of that title waits under `parent` (the top level when none).
     bool Awaits(const DirectoryNode* parent, std::string_view title) const {

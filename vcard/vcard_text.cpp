@@ -4,6 +4,7 @@
 #include "directory/utf8.h"
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace kalepo::vcard {
@@ -24,6 +25,22 @@ int HexValue(char c) {
     if (c >= 'a' && c <= 'f')
         return c - 'a' + 10;
     return -1;
+}
+
+// Where the run of ASCII bytes that starts at `pos` ends. Nearly every value of a card is
+// ASCII, so eight bytes are looked at together.
+std::size_t AsciiRunEnd(std::string_view text, std::size_t pos) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+    while (pos + 8 <= text.size()) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + pos, 8);
+        if (word & kHighBits)
+            break;
+        pos += 8;
+    }
+    while (pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80)
+        ++pos;
+    return pos;
 }
 
 char LowerAscii(char c) {
@@ -133,8 +150,17 @@ void Unescape(std::string_view value, Escapes escapes, std::string& out) {
     out.clear();
     out.reserve(value.size());
     for (std::size_t i = 0; i < value.size(); ++i) {
+        // The text up to the next backslash as it stands, in one copy.
+        const void* found = std::memchr(value.data() + i, '\\', value.size() - i);
+        const std::size_t backslash =
+            found ? static_cast<std::size_t>(static_cast<const char*>(found) - value.data())
+                  : value.size();
+        out.append(value, i, backslash - i);
+        i = backslash;
+        if (i >= value.size())
+            break;
         const char c = value[i];
-        if (c != '\\' || i + 1 == value.size()) {
+        if (i + 1 == value.size()) {
             out += c;
             continue;
         }
@@ -176,11 +202,7 @@ std::string DecodeQuotedPrintable(std::string_view text) {
 
 bool IsValidUtf8(std::string_view bytes) {
     std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        if (static_cast<unsigned char>(bytes[pos]) < 0x80) { // most text is ASCII
-            ++pos;
-            continue;
-        }
+    while ((pos = AsciiRunEnd(bytes, pos)) < bytes.size()) {
         if (!NextUtf8(bytes, pos))
             return false;
     }
@@ -353,10 +375,12 @@ std::size_t ToCodePage(std::string_view utf8, std::string& out) {
     std::size_t replaced = 0;
     std::size_t pos = 0;
     while (pos < utf8.size()) {
-        if (static_cast<unsigned char>(utf8[pos]) < 0x80) { // most text is ASCII
-            out += utf8[pos++];
-            continue;
-        }
+        // Most text is ASCII, the same in the code page: copied a run at a time.
+        const std::size_t asciiEnd = AsciiRunEnd(utf8, pos);
+        out.append(utf8, pos, asciiEnd - pos);
+        pos = asciiEnd;
+        if (pos >= utf8.size())
+            break;
         const auto c = NextUtf8(utf8, pos);
         if (!c) {
             ++pos;

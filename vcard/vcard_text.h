@@ -85,6 +85,13 @@ std::size_t ToCodePage(std::string_view utf8, std::string& out);
 
 // ASCII case-insensitive comparison, and the lower- and upper-case forms of ASCII text.
 bool SameWord(std::string_view a, std::string_view b);
+
+// The same bytes. Names and types met on every property are compared against tables whose
+// entries mostly differ from them in the first byte already, which is looked at before paying
+// for a call that compares the rest.
+inline bool SameBytes(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && (a.empty() || (a.front() == b.front() && a == b));
+}
 std::string Lower(std::string_view text);
 std::string Upper(std::string_view text);
 // Without leading and trailing spaces and TABs.
