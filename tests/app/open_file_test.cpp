@@ -118,7 +118,7 @@ public:
     // The exit status once it has ended within the time, or nothing.
     std::optional<int> waitForExit(int ms) {
         std::optional<int> status;
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 int raw = 0;
                 if (::waitpid(pid_, &raw, WNOHANG) == pid_) {
