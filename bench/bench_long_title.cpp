@@ -13,7 +13,7 @@
 #include "mainwindow/tform1.h"
 #include "output/print_job.h"
 #include "output/print_lines.h"
-#include "output/print_progress.h"
+#include "platform/progress_box.h"
 #include "sample_directory.h"
 
 #include <QApplication>
@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QString::fromStdString((folder / "tout.pdf").string()));
         DirectorySource source(shown);
-        PrintProgress progress(nullptr);
+        ProgressBox progress(nullptr, QStringLiteral("Impression…"));
         QElapsedTimer clock;
         clock.start();
         double clicked = -1;

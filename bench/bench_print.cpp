@@ -10,7 +10,7 @@
 
 #include "output/print_job.h"
 #include "output/print_lines.h"
-#include "output/print_progress.h"
+#include "platform/progress_box.h"
 #include "sample_directory.h"
 
 #include <QApplication>
@@ -57,7 +57,7 @@ JobFigures PrintAll(const DirectoryTree& tree, const std::string& pdf) {
     std::size_t calls = 0;
     QElapsedTimer clock;
     {
-        PrintProgress progress(nullptr);
+        ProgressBox progress(nullptr, QStringLiteral("Impression…"));
         const std::size_t before = HeapInUse();
         std::size_t peak = before;
         clock.start();

@@ -7,7 +7,7 @@
 #include "output/memo_lines.h"
 #include "output/print_job.h"
 #include "output/print_lines.h"
-#include "output/print_progress.h"
+#include "platform/progress_box.h"
 #include "platform/clipboard.h"
 #include "platform/code_page_text.h"
 
@@ -98,7 +98,7 @@ void TForm1::printLines(PrintSource& source) {
         break;
     }
     const QScopedValueRollback busy(printing_, true);
-    PrintProgress progress(this);
+    ProgressBox progress(this, QStringLiteral("Impression…"));
     const PrintJobOutcome outcome =
         RunPrintJob(*printer_, source, [&progress](std::size_t done, std::size_t total) {
             return progress.carryOn(done, total);

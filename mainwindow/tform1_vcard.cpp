@@ -7,7 +7,7 @@
 
 #include "directory/directory_error.h"
 #include "mainwindow/import_report_dialog.h"
-#include "mainwindow/progress_box.h"
+#include "platform/progress_box.h"
 #include "mainwindow/vcard_work.h"
 #include "mainwindow/window_changes.h"
 #include "vcard/vcard_export.h"

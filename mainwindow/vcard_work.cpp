@@ -1,11 +1,7 @@
 #include "mainwindow/vcard_work.h"
 
-#include "directory/directory_error.h"
-#include "directory/file_io.h"
 #include "vcard/vcard_files.h"
-#include "vcard/vcard_reader.h"
 
-#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -28,18 +24,7 @@ DirectoryTree CopyTree(const DirectoryTree& tree) {
 
 vcard::ImportResult ImportVCardFileInto(const std::string& vcardPath, DirectoryTree& tree,
                                         const vcard::Progress& progress) {
-    std::string bytes;
-    {
-        fileio::File file;
-        if (!fileio::OpenExisting(vcardPath, fileio::OpenMode::ReadOnly, file) ||
-            !fileio::ReadAll(file, bytes))
-            throw DirectoryError(CannotOpenText(vcardPath));
-    }
-    try {
-        return vcard::ImportText(bytes, vcard::FallbackTitle(vcardPath), tree, progress);
-    } catch (const vcard::FormatError& error) {
-        throw vcard::VCardError(vcard::NotVCardText(vcardPath, error.line(), error.what()));
-    }
+    return vcard::ImportVCardBytes(vcard::ReadVCardFile(vcardPath), vcardPath, tree, progress);
 }
 
 } // namespace kalepo

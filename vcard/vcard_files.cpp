@@ -151,14 +151,26 @@ std::string NotVCardText(std::string_view path, std::size_t line, std::string_vi
            std::to_string(line) + " : " + std::string(reason) + ")";
 }
 
-ImportResult ImportFile(const std::string& vcardPath, const std::string& outlinePath) {
+std::string ReadVCardFile(const std::string& vcardPath) {
     std::string bytes;
-    {
-        fileio::File file;
-        if (!fileio::OpenExisting(vcardPath, fileio::OpenMode::ReadOnly, file) ||
-            !fileio::ReadAll(file, bytes))
-            throw DirectoryError(CannotOpenText(vcardPath));
+    fileio::File file;
+    if (!fileio::OpenExisting(vcardPath, fileio::OpenMode::ReadOnly, file) ||
+        !fileio::ReadAll(file, bytes))
+        throw DirectoryError(CannotOpenText(vcardPath));
+    return bytes;
+}
+
+ImportResult ImportVCardBytes(std::string_view bytes, const std::string& vcardPath,
+                              DirectoryTree& tree, const Progress& progress) {
+    try {
+        return ImportText(bytes, FallbackTitle(vcardPath), tree, progress);
+    } catch (const FormatError& error) {
+        throw VCardError(NotVCardText(vcardPath, error.line(), error.what()));
     }
+}
+
+ImportResult ImportFile(const std::string& vcardPath, const std::string& outlinePath) {
+    std::string bytes = ReadVCardFile(vcardPath);
     try {
         // Held from the load to the save: an import running beside this one waits, then adds its
         // cards to what this one saved instead of saving over it.
@@ -170,12 +182,7 @@ ImportResult ImportFile(const std::string& vcardPath, const std::string& outline
             pairExists ? LoadDirectory(outlinePath, RecordAccess::ReadWrite, lock) : DirectoryTree();
         // Cards go into the tree as they are read; a file found not to be vCard half-way stops
         // before anything is saved.
-        ImportResult result;
-        try {
-            result = ImportText(bytes, FallbackTitle(vcardPath), tree);
-        } catch (const FormatError& error) {
-            throw VCardError(NotVCardText(vcardPath, error.line(), error.what()));
-        }
+        const ImportResult result = ImportVCardBytes(bytes, vcardPath, tree);
         bytes = std::string();
         if (result.added > 0 || !pairExists)
             SaveDirectory(tree, outlinePath, lock);

@@ -44,6 +44,13 @@ std::string FolderNotEmptyText(std::string_view path);
 // file that is not vCard changes nothing. Saved only when something was added or the pair is new.
 ImportResult ImportFile(const std::string& vcardPath, const std::string& outlinePath);
 
+// The whole vCard file, read before anything is written; DirectoryError when it cannot be read.
+std::string ReadVCardFile(const std::string& vcardPath);
+// Adds the cards of a vCard file's bytes to `tree`; VCardError, naming the file, when they are not
+// vCard.
+ImportResult ImportVCardBytes(std::string_view bytes, const std::string& vcardPath,
+                              DirectoryTree& tree, const Progress& progress = {});
+
 // The title of the entry that takes the cards without CATEGORIES: the file's name without its
 // extension, in the code page.
 std::string FallbackTitle(std::string_view vcardPath);

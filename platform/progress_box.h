@@ -1,7 +1,7 @@
 #pragma once
-// The modal progress box a long vCard import or export runs behind. While it is open no window
-// but the box takes input, so nothing can change the directory the work reads; its "Annuler"
-// button (or Escape) stops the work.
+// The modal progress box a long job (printing, a vCard import or export) runs behind. While it is
+// open no window but the box takes input, so nothing can change the directory the job reads; its
+// "Annuler" button (or Escape) stops the job.
 
 #include <QElapsedTimer>
 #include <QProgressDialog>

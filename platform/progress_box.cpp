@@ -1,4 +1,4 @@
-#include "mainwindow/progress_box.h"
+#include "platform/progress_box.h"
 
 #include "platform/user_dialogs.h"
 
