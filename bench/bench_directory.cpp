@@ -3,6 +3,7 @@
 // 1 000 000 entries beside theirs. Ends with one line per goal.
 
 #include "directory/directory_file.h"
+#include "bench_figures.h"
 #include "sample_directory.h"
 
 #include <benchmark/benchmark.h>
@@ -225,11 +226,6 @@ double RunProcess(std::vector<std::string> arguments) {
     return std::chrono::duration<double>(end - start).count();
 }
 
-double MedianOf(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -277,14 +273,14 @@ int main(int argc, char** argv) {
     }
     std::printf("\nkalepo-cli check 1000000: %.0f ms; the same bytes read into one buffer: %.0f ms "
                 "(medians of 7)\n",
-                MedianOf(checks) * 1e3, MedianOf(reads) * 1e3);
+                bench::Median(checks) * 1e3, bench::Median(reads) * 1e3);
 
     auto& t = reporter.seconds;
     const double walkGrowth = (t["walk/100000"] / 100000) / (t["walk/10000"] / 10000);
     std::printf("\nload 100000: %.2fx (goal 2x)\n", t["load/100000"] / t["load_baseline/100000"]);
     std::printf("kalepo-cli check 1000000: %.2fx of reading the same bytes into one buffer "
                 "(goal 3x)\n",
-                MedianOf(checks) / MedianOf(reads));
+                bench::Median(checks) / bench::Median(reads));
     std::printf("save 100000: %.2fx (goal 2x)\n", t["save/100000"] / t["save_baseline/100000"]);
     std::printf("save 1000000: %.2fx (goal 2x)\n", t["save/1000000"] / t["save_baseline/1000000"]);
     // The walk by index against following the links: a constant ratio means a linear walk (the

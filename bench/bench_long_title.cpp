@@ -14,6 +14,8 @@
 #include "output/print_job.h"
 #include "output/print_lines.h"
 #include "platform/progress_box.h"
+#include "bench_figures.h"
+#include "window_figures.h"
 #include "sample_directory.h"
 
 #include <QApplication>
@@ -35,24 +37,9 @@ using namespace kalepo;
 
 namespace {
 
-class Paints : public QObject {
-public:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            ++count;
-        return false;
-    }
-    int count = 0;
-};
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double Milliseconds(const QElapsedTimer& clock) {
-    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
-}
+using bench::Median;
+using bench::Milliseconds;
+using bench::Paints;
 
 constexpr std::size_t kTitleLength = 1000000;
 constexpr std::size_t kFindLength = 255;

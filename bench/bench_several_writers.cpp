@@ -10,6 +10,8 @@
 #include "directory/stamped_pair.h"
 #include "mainwindow/tform1.h"
 #include "platform/user_dialogs.h"
+#include "bench_figures.h"
+#include "window_figures.h"
 #include "sample_directory.h"
 
 #include <QApplication>
@@ -24,6 +26,9 @@
 using namespace kalepo;
 
 namespace {
+
+using bench::Median;
+using bench::Milliseconds;
 
 // The answers a user who closes the window gives: "&Oui" to "Quitter Kalepo ???".
 class YesDialogs final : public UserDialogs {
@@ -44,15 +49,6 @@ public:
     std::optional<QString> saveFile(const FileDialogSettings&) override { return std::nullopt; }
     PrintChoice printDialog(QPrinter&) override { return PrintChoice::Cancel; }
 };
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double Milliseconds(const QElapsedTimer& clock) {
-    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
-}
 
 } // namespace
 

@@ -4,6 +4,7 @@
 // first paint and ends there.
 
 #include "directory/directory_file.h"
+#include "bench_figures.h"
 #include "sample_directory.h"
 
 #include <algorithm>
@@ -21,6 +22,8 @@
 extern char** environ;
 
 namespace {
+
+using kalepo::bench::Median;
 
 namespace fs = std::filesystem;
 
@@ -59,11 +62,6 @@ double LaunchToFirstPaint(const std::string& program) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || text.empty())
         std::abort();
     return static_cast<double>(std::stoll(text) - start) / 1e6;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "directory/directory_file.h"
 #include "mainwindow/find_dialog.h"
 #include "mainwindow/tform1.h"
+#include "bench_figures.h"
+#include "window_figures.h"
 #include "sample_directory.h"
 
 #include <QApplication>
@@ -22,25 +24,9 @@ using namespace kalepo;
 
 namespace {
 
-// Counts the paints of the tree's rows.
-class Paints : public QObject {
-public:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            ++count;
-        return false;
-    }
-    int count = 0;
-};
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double Milliseconds(const QElapsedTimer& clock) {
-    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
-}
+using bench::Median;
+using bench::Milliseconds;
+using bench::Paints;
 
 } // namespace
 

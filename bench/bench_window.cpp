@@ -3,6 +3,7 @@
 
 #include "directory/directory_file.h"
 #include "mainwindow/tform1.h"
+#include "bench_figures.h"
 #include "sample_directory.h"
 
 #include <QApplication>
@@ -19,6 +20,8 @@ using namespace kalepo;
 
 namespace {
 
+using bench::Median;
+
 // Stops the clock at the first paint of the tree's rows.
 class FirstPaint : public QObject {
 public:
@@ -29,11 +32,6 @@ public:
     }
     bool painted = false;
 };
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 struct Figures {
     double load = 0; // median milliseconds
