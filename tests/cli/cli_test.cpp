@@ -2,6 +2,7 @@
 
 #include "cli/json_dump.h"
 #include "directory/directory_file.h"
+#include "tests/support/cli_run.h"
 #include "tests/support/odd_files.h"
 #include "tests/support/temp_folder.h"
 
@@ -29,22 +30,13 @@ constexpr bool kAddressSanitizer = true;
 constexpr bool kAddressSanitizer = false;
 #endif
 
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
+using testing::CliRun;
 
 class Cli : public ::testing::Test {
 protected:
-    // `limits` are shell commands run first (a memory cap). A tool that hangs is stopped after a
-    // while and reads as status 124.
+    // `limits` are shell commands run first (a memory cap).
     CliRun cli(const std::string& arguments, const std::string& limits = {}) {
-        const std::string out = output.file("out"), err = output.file("err");
-        const std::string command = limits + "timeout 60 " + std::string(KALEPO_CLI) + " " +
-                                    arguments + " >" + out + " 2>" + err;
-        const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFileBytes(out), ReadFileBytes(err)};
+        return testing::RunCli(KALEPO_CLI, arguments, output, limits);
     }
     void writePair(std::string_view outline, const EntryRecord& first) {
         WriteFileBytes(folder.file("amis.kxt"), outline);

@@ -6,6 +6,7 @@
 #include "directory/directory_error.h"
 #include "directory/directory_file.h"
 #include "directory/folder_lock.h"
+#include "tests/support/cli_run.h"
 #include "tests/support/temp_folder.h"
 
 #include <atomic>
@@ -29,11 +30,7 @@ using testing::ReadFileBytes;
 using testing::TempFolder;
 using testing::WriteFileBytes;
 
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
+using testing::CliRun;
 
 // `count` cards "Carte first" ... filed under the group "A", each with its number as private
 // telephone: an entry's title and its record tell whether they belong together.
@@ -67,11 +64,7 @@ protected:
     }
 
     CliRun cli(const std::string& arguments) {
-        const std::string out = output.file("out"), err = output.file("err");
-        const std::string command =
-            "timeout 60 " + std::string(KALEPO_CLI) + " " + arguments + " >" + out + " 2>" + err;
-        const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFileBytes(out), ReadFileBytes(err)};
+        return testing::RunCli(KALEPO_CLI, arguments, output);
     }
 
     std::string cardFile(const std::string& name, int first, int count) {

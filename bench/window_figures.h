@@ -1,0 +1,25 @@
+#pragma once
+// What the window benchmarks measure: time on Qt's clock, and paints.
+
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QObject>
+
+namespace kalepo::bench {
+
+inline double Milliseconds(const QElapsedTimer& clock) {
+    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+}
+
+// Counts the paints of the widget it filters: the end of a command is its first painted result.
+class Paints : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
+
+} // namespace kalepo::bench
