@@ -77,13 +77,7 @@ int main(int argc, char** argv) {
     const DirectoryNode* lastNode = shown.NodeAtIndex(2);
 
     auto timed = [&](const std::function<void()>& command) {
-        const int before = paints.count;
-        QElapsedTimer clock;
-        clock.start();
-        command();
-        while (paints.count == before)
-            QApplication::processEvents();
-        return Milliseconds(clock);
+        return bench::MillisecondsToPaint(paints, command);
     };
     // A left click on the node's title, as the user makes it.
     auto select = [&](const DirectoryNode* node) {

@@ -48,15 +48,8 @@ int main(int argc, char** argv) {
     tree->viewport()->installEventFilter(&paints);
     QApplication::processEvents();
 
-    // From the command to the tree painted again.
     auto timed = [&](const std::function<void()>& command) {
-        const int before = paints.count;
-        QElapsedTimer clock;
-        clock.start();
-        command();
-        while (paints.count == before)
-            QApplication::processEvents();
-        return Milliseconds(clock);
+        return bench::MillisecondsToPaint(paints, command);
     };
     auto loadIntoWindow = [&] {
         window.model().replaceTree(LoadDirectory(outline));

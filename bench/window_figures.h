@@ -1,9 +1,12 @@
 #pragma once
 // What the window benchmarks measure: time on Qt's clock, and paints.
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QObject>
+
+#include <functional>
 
 namespace kalepo::bench {
 
@@ -21,5 +24,16 @@ public:
     }
     int count = 0;
 };
+
+// From the command to the widget that `paints` filters painted again.
+inline double MillisecondsToPaint(const Paints& paints, const std::function<void()>& command) {
+    const int before = paints.count;
+    QElapsedTimer clock;
+    clock.start();
+    command();
+    while (paints.count == before)
+        QApplication::processEvents();
+    return Milliseconds(clock);
+}
 
 } // namespace kalepo::bench
