@@ -40,14 +40,14 @@ QIcon ThemedIcon(const QString& themeName, const QString& fallback) {
     // Looked up and decoded only when first drawn: most of these pictures sit in menus.
     return LazyIcon([themeName, fallback] {
         return QIcon::fromTheme(themeName,
-                                QIcon(QStringLiteral(":/mainwindow/icons/%1.xpm").arg(fallback)));
+                                QIcon(QStringLiteral(":/mainwindow/icons/%1.png").arg(fallback)));
     });
 }
 
 QIcon ProgramIcon() {
     QIcon icon;
-    icon.addFile(QStringLiteral(":/mainwindow/icons/kalepo-32.xpm"), QSize(32, 32));
-    icon.addFile(QStringLiteral(":/mainwindow/icons/kalepo-48.xpm"), QSize(48, 48));
+    icon.addFile(QStringLiteral(":/mainwindow/icons/kalepo-32.png"), QSize(32, 32));
+    icon.addFile(QStringLiteral(":/mainwindow/icons/kalepo.png"), QSize(48, 48));
     return icon;
 }
 

@@ -24,7 +24,7 @@ void SetBackground(QWidget* widget, const QColor& colour);
 void SetTextColour(QWidget* widget, const QColor& colour);
 
 // The picture of the desktop's icon theme under the freedesktop name, or the program's own
-// picture of the same meaning (":/mainwindow/icons/<fallback>.xpm") when the theme lacks it.
+// picture of the same meaning (":/mainwindow/icons/<fallback>.png") when the theme lacks it.
 QIcon ThemedIcon(const QString& themeName, const QString& fallback);
 
 // The program's icon, at every size it is drawn in.

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the window's fallback pictures (16x16 XPM) and the program icon (XPM, PNG and SVG).
+"""Draws the window's fallback pictures (16x16 PNG) and the program icon (PNG and SVG).
 
 The desktop's icon theme comes first; these stand in where the theme lacks a name. They are
 drawn here rather than by hand so that a colour or a shape is changed in one place.
@@ -320,21 +320,6 @@ def write_program_svg(path):
         f.write("\n".join(lines) + "\n")
 
 
-def write_xpm(canvas, name, path):
-    colours = sorted({c for row in canvas.px for c in row if c})
-    keys = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
-    table = {None: "."}
-    table.update({c: keys[i] for i, c in enumerate(colours)})
-    lines = ['/* XPM */', f'static const char* {name}[] = {{',
-             f'"{canvas.size} {canvas.size} {len(table)} 1",', '". c None",']
-    lines += [f'"{table[c]} c {c}",' for c in colours]
-    rows = ['"' + "".join(table[c] for c in row) + '"' for row in canvas.px]
-    lines.append(",\n".join(rows))
-    lines.append("};")
-    with open(path, "w") as f:
-        f.write("\n".join(lines) + "\n")
-
-
 def write_png(canvas, path):
     raw = b""
     for row in canvas.px:
@@ -356,9 +341,10 @@ def write_png(canvas, path):
 
 
 if __name__ == "__main__":
+    # PNG rather than XPM: a PNG's size is read from its header and its pixels are decoded by
+    # zlib, where an XPM is text to parse before the window can show its buttons.
     for name, canvas in icons().items():
-        write_xpm(canvas, name, f"{name}.xpm")
-    for size in (32, 48):
-        write_xpm(program_icon(size), f"kalepo_{size}", f"kalepo-{size}.xpm")
+        write_png(canvas, f"{name}.png")
+    write_png(program_icon(32), "kalepo-32.png")
     write_png(program_icon(48), "kalepo.png")
     write_program_svg("kalepo.svg")

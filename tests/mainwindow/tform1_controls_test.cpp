@@ -200,7 +200,7 @@ TEST_F(WindowAtStart, ButtonsShowAHandAndAPicture) {
 TEST_F(WindowAtStart, PicturesMadeWhenDrawnAreThePicturesThemselves) {
     const QIcon eagerOk = window().style()->standardIcon(QStyle::SP_DialogOkButton);
     const QIcon eagerAdd = QIcon::fromTheme(QStringLiteral("list-add"),
-                                            QIcon(QStringLiteral(":/mainwindow/icons/add.xpm")));
+                                            QIcon(QStringLiteral(":/mainwindow/icons/add.png")));
     const struct {
         const char* name;
         const QIcon& eager;
