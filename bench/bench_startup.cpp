@@ -1,10 +1,15 @@
 // The window on a directory of 100 entries, from its launch to the first paint of its tree,
 // beside a bare Qt main window with a tree view of 100 rows launched the same way in the same
-// run. Both are processes of their own on Qt's offscreen platform; each reports the clock at its
+// run. Each is a process of its own on Qt's offscreen platform; each reports the clock at its
 // first paint and ends there.
+//
+// For the record, a floor is measured in the same turns: the same main window, its controls,
+// fonts and pictures, shown with the same 100 entries put straight into its tree and nothing of
+// the program's start-up work. What the program takes beyond the floor is its own; what the floor
+// takes beyond the bare window is Qt making and painting the controls the window is made of.
 
-#include "directory/directory_file.h"
 #include "bench_figures.h"
+#include "directory/directory_file.h"
 #include "sample_directory.h"
 
 #include <algorithm>
@@ -89,18 +94,26 @@ int main() {
     ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
 
     constexpr int kRuns = 15;
-    std::vector<double> kalepo, bare;
-    LaunchToFirstPaint(program.string()); // both once before counting: the files in the cache
+    std::vector<double> kalepo, bare, alone;
+    // Each once before counting: the files in the cache.
+    LaunchToFirstPaint(program.string());
     LaunchToFirstPaint(KALEPO_BARE_WINDOW);
+    LaunchToFirstPaint(KALEPO_WINDOW_ALONE);
     for (int run = 0; run < kRuns; ++run) {
         kalepo.push_back(LaunchToFirstPaint(program.string()));
         bare.push_back(LaunchToFirstPaint(KALEPO_BARE_WINDOW));
+        alone.push_back(LaunchToFirstPaint(KALEPO_WINDOW_ALONE));
     }
     fs::remove_all(folder);
     std::printf("launch to first paint, 100 entries: %.1f ms; bare Qt main window with a tree view "
                 "of 100 rows: %.1f ms (medians of %d, taken in turn)\n",
                 Median(kalepo), Median(bare), kRuns);
+    std::printf("the same window alone, its 100 entries put straight into it: %.1f ms\n",
+                Median(alone));
     std::printf("start 100: %.2fx of a bare Qt main window (goal 1.15x)\n",
                 Median(kalepo) / Median(bare));
+    std::printf("start 100: %.2fx of its floor, the same window shown with nothing read; the "
+                "floor is %.2fx of the bare window (floor, not a goal)\n",
+                Median(kalepo) / Median(alone), Median(alone) / Median(bare));
     return 0;
 }
