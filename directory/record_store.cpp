@@ -28,11 +28,28 @@ bool AllZero(const char* bytes, std::size_t size) {
     return size == 0 || std::memcmp(bytes, kZeros, size) == 0;
 }
 
+// Texts are copied in steps of this many bytes: most fields hold a few dozen characters or
+// fewer, for which a string instruction or a call to memcpy costs more to start than the copy.
+constexpr std::size_t kStep = 16;
+
+// Copies `length` characters that begin `readable` bytes before the end of their block. Every
+// field's characters are followed in the block by the rest of its capacity and by the fields
+// after it, and a step is read only while it ends within the block; the last step may be one
+// that overlaps the step before. The copy may write up to kStep - 1 bytes beyond `length`,
+// which the caller has room for and overwrites afterwards.
+void CopyText(unsigned char* to, const char* from, std::size_t length, std::size_t readable) {
+    std::size_t done = 0;
+    for (; done < length && done + kStep <= readable; done += kStep)
+        std::memcpy(to + done, from + done, kStep);
+    if (done < length) // only a text longer than a step gets here: see above
+        std::memcpy(to + length - kStep, from + length - kStep, kStep);
+}
+
 } // namespace
 
-unsigned char* RecordStore::Allocate(std::size_t size) {
-    if (size > left_) {
-        while (nextBlockSize_ < size)
+unsigned char* RecordStore::Allocate(std::size_t size, std::size_t spill) {
+    if (size + spill > left_) {
+        while (nextBlockSize_ < size + spill)
             nextBlockSize_ *= 2;
         blocks_.reserve(blocks_.size() + 1);
         blocks_.push_back(std::make_unique_for_overwrite<unsigned char[]>(nextBlockSize_));
@@ -69,12 +86,14 @@ StoredRecord RecordStore::AddBlock(const char* block) {
     }
     if (texts == 0)
         return nullptr;
-    unsigned char* stored = Allocate(kCompactHeader + texts);
+    // Room for the last copy's spill past the texts, which the next record overwrites.
+    unsigned char* stored = Allocate(kCompactHeader + texts, kStep - 1);
     stored[0] = kCompact;
     std::memcpy(stored + 1, lengths, kFieldCount);
     unsigned char* text = stored + kCompactHeader;
     for (std::size_t i = 0; i < kFieldCount; ++i) {
-        std::memcpy(text, block + kOffsets[i] + 1, lengths[i]);
+        const std::size_t start = kOffsets[i] + 1;
+        CopyText(text, block + start, lengths[i], kRecordSize - start);
         text += lengths[i];
     }
     return stored;

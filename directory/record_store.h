@@ -52,7 +52,9 @@ public:
     static std::string_view Text(StoredRecord stored, RecordField field);
 
 private:
-    unsigned char* Allocate(std::size_t size);
+    // Room for `size` bytes, with `spill` more that may be written past them and are given to
+    // the next allocation.
+    unsigned char* Allocate(std::size_t size, std::size_t spill = 0);
 
     std::vector<std::unique_ptr<unsigned char[]>> blocks_;
     unsigned char* next_ = nullptr;

@@ -78,6 +78,27 @@ INSTANTIATE_TEST_SUITE_P(
                       BlockCase{"LengthAboveCapacityAndFiller", {0, 0, 0, 0, 0, 99, 3, 3}, 250}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Texts are copied in steps that may run past a field's end: every length of every field, each
+// record followed in the store by the next, comes back whole once all are stored.
+TEST(RecordStore, EveryLengthOfEveryFieldSurvivesTheRecordsStoredAfterIt) {
+    RecordStore store;
+    std::vector<std::pair<StoredRecord, std::string>> kept;
+    for (std::size_t field = 0; field < kFieldCount; ++field) {
+        for (std::size_t length = 0; length <= kCapacities[field]; ++length) {
+            BlockCase c{"", {}};
+            c.lengths[field] = static_cast<int>(length);
+            c.lengths[(field + 1) % kFieldCount] = static_cast<int>(length % 5);
+            const std::string block = MakeBlock(c);
+            kept.emplace_back(store.AddBlock(block.data()), block);
+        }
+    }
+    for (const auto& [stored, block] : kept) {
+        EntryRecord whole;
+        RecordStore::Expand(stored, whole);
+        ASSERT_EQ(std::string(reinterpret_cast<const char*>(&whole), kRecordSize), block);
+    }
+}
+
 TEST(RecordStore, AnAllZeroRecordTakesNoRoom) {
     RecordStore store;
     EXPECT_EQ(store.Add(EntryRecord{}), nullptr);
