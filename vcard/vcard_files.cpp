@@ -1,5 +1,6 @@
 #include "vcard_files.h"
 
+#include "card_folder_writer.h"
 #include "directory/directory_error.h"
 #include "directory/directory_file.h"
 #include "directory/file_io.h"
@@ -103,19 +104,13 @@ void ExportDirectoryToFolder(const std::string& outlinePath, const std::string& 
         fileio::File folder;
         if (!fileio::OpenFolder(temporary, folder))
             throw DirectoryError(CannotCreateFolderText(folderPath));
-        std::string name;
-        ForEachExportedCard(tree, [&](std::string_view uid, std::string_view card) {
-            fileio::File file;
-            name.assign(uid);
-            name += ".vcf";
-            if (const fileio::Result r = fileio::CreateNewFileIn(folder, name, file); !r)
-                throw DirectoryError(r.error == ENOSPC ? RecordFileErrorText(r.error)
-                                                       : CannotCreateFolderText(folderPath));
-            if (const fileio::Result r = fileio::WriteAll(file, card.data(), card.size()); !r)
-                throw DirectoryError(RecordFileErrorText(r.error));
-            if (const int error = file.close(); error != 0)
-                throw DirectoryError(RecordFileErrorText(error));
-        });
+        {
+            CardFolderWriter writer(folder, folderPath);
+            ForEachExportedCard(tree, [&writer](std::string_view uid, std::string_view card) {
+                writer.add(uid, card);
+            });
+            writer.finish();
+        }
         if (const fileio::Result r = fileio::FlushFileSystem(temporary); !r)
             throw DirectoryError(RecordFileErrorText(r.error));
         fileio::FlushFolder(temporary);
@@ -178,8 +173,8 @@ ImportResult ImportFile(const std::string& vcardPath, const std::string& outline
         // The directory first: a damaged one stops the import before the file is read through.
         const bool pairExists = fileio::Examine(outlinePath).exists ||
                                 fileio::Examine(RecordFilePath(outlinePath)).exists;
-        DirectoryTree tree =
-            pairExists ? LoadDirectory(outlinePath, RecordAccess::ReadWrite, lock) : DirectoryTree();
+        DirectoryTree tree = pairExists ? LoadDirectory(outlinePath, RecordAccess::ReadWrite, lock)
+                                        : DirectoryTree();
         // Cards go into the tree as they are read; a file found not to be vCard half-way stops
         // before anything is saved.
         const ImportResult result = ImportVCardBytes(bytes, vcardPath, tree);

@@ -4,6 +4,7 @@
 #include "directory/directory_error.h"
 #include "directory/directory_file.h"
 #include "directory/file_io.h"
+#include "tests/directory/tree_builder.h"
 #include "tests/support/temp_folder.h"
 #include "tests/vcard/sample_trees.h"
 #include "vcard/vcard_export.h"
@@ -112,6 +113,37 @@ TEST_F(SplitExport, AFailureLeavesNothing) {
         fileio::SetFaultInjector(nullptr);
         EXPECT_EQ(madeBeside(), std::set<std::string>{}) << static_cast<int>(fault.operation);
     }
+}
+
+// Many more cards than the writer takes at a time: the files are written while the next cards are
+// made, and a failure far into the folder stops the cards still being made and leaves nothing.
+TEST_F(SplitExport, ManyCardsAllWrittenOrNoneLeft) {
+    std::string outline;
+    for (int i = 0; i < 3000; ++i)
+        outline +=
+            (i % 3 == 0 ? "" : "\t") + std::string("Entr\xE9") + "e " + std::to_string(i) + "\n";
+    const DirectoryTree tree = testing::MakeTree(outline);
+    SaveDirectory(tree, folder.file("d.kxt"));
+
+    ExportDirectoryToFolder(folder.file("d.kxt"), split());
+    std::map<std::string, std::string> expected;
+    ForEachExportedCard(tree, [&](std::string_view uid, std::string_view card) {
+        expected.emplace(std::string(uid) + ".vcf", card);
+    });
+    std::map<std::string, std::string> written;
+    for (const auto& entry : fs::directory_iterator(split()))
+        written.emplace(entry.path().filename().string(), ReadFileBytes(entry.path().string()));
+    EXPECT_EQ(written.size(), 3000u);
+    EXPECT_EQ(written, expected);
+
+    fs::remove_all(split());
+    int writes = 0;
+    fileio::SetFaultInjector([&](fileio::Operation operation, const std::string&) {
+        return operation == fileio::Operation::Write && writes++ >= 1700 ? ENOSPC : 0;
+    });
+    EXPECT_THROW(ExportDirectoryToFolder(folder.file("d.kxt"), split()), DirectoryError);
+    fileio::SetFaultInjector(nullptr);
+    EXPECT_EQ(madeBeside(), std::set<std::string>{});
 }
 
 } // namespace
