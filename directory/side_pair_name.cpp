@@ -30,10 +30,17 @@ std::string SidePairPath(const std::string& outlinePath, const std::tm& t) {
     std::snprintf(when, sizeof when, "%04d-%02d-%02d %02d-%02d", t.tm_year + 1900, t.tm_mon + 1,
                   t.tm_mday, t.tm_hour, t.tm_min);
     for (int n = 1;; ++n) {
-        std::string path = stem + " (Kalepo " + when;
-        if (n > 1)
-            path += " " + std::to_string(n);
-        path += ")" + extension;
+        // Appended piece by piece: GCC 12 warns wrongly about `" " + std::string` in optimised
+        // builds.
+        std::string path = stem;
+        path += " (Kalepo ";
+        path += when;
+        if (n > 1) {
+            path += ' ';
+            path += std::to_string(n);
+        }
+        path += ')';
+        path += extension;
         if (!EitherExists(path))
             return path;
     }
