@@ -28,28 +28,32 @@ bool AllZero(const char* bytes, std::size_t size) {
     return size == 0 || std::memcmp(bytes, kZeros, size) == 0;
 }
 
-// Texts are copied in steps of this many bytes: most fields hold a few dozen characters or
-// fewer, for which a string instruction or a call to memcpy costs more to start than the copy.
-constexpr std::size_t kStep = 16;
-
-// Copies `length` characters that begin `readable` bytes before the end of their block. Every
-// field's characters are followed in the block by the rest of its capacity and by the fields
-// after it, and a step is read only while it ends within the block; the last step may be one
-// that overlaps the step before. The copy may write up to kStep - 1 bytes beyond `length`,
-// which the caller has room for and overwrites afterwards.
-void CopyText(unsigned char* to, const char* from, std::size_t length, std::size_t readable) {
-    std::size_t done = 0;
-    for (; done < length && done + kStep <= readable; done += kStep)
-        std::memcpy(to + done, from + done, kStep);
-    if (done < length) // only a text longer than a step gets here: see above
-        std::memcpy(to + length - kStep, from + length - kStep, kStep);
+// Copies a field's few characters with moves of fixed sizes, the last overlapping the one before:
+// most fields hold a few dozen characters or fewer, for which a string instruction or a call to
+// memcpy costs more to start than the copy. Exactly `size` bytes are read and written.
+void CopyText(unsigned char* to, const unsigned char* from, std::size_t size) {
+    if (size >= 16) {
+        for (std::size_t done = 0; done + 16 < size; done += 16)
+            std::memcpy(to + done, from + done, 16);
+        std::memcpy(to + size - 16, from + size - 16, 16);
+    } else if (size >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + size - 8, from + size - 8, 8);
+    } else if (size >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + size - 4, from + size - 4, 4);
+    } else if (size > 0) {
+        to[0] = from[0];
+        to[size / 2] = from[size / 2];
+        to[size - 1] = from[size - 1];
+    }
 }
 
 } // namespace
 
-unsigned char* RecordStore::Allocate(std::size_t size, std::size_t spill) {
-    if (size + spill > left_) {
-        while (nextBlockSize_ < size + spill)
+unsigned char* RecordStore::Allocate(std::size_t size) {
+    if (size > left_) {
+        while (nextBlockSize_ < size)
             nextBlockSize_ *= 2;
         blocks_.reserve(blocks_.size() + 1);
         blocks_.push_back(std::make_unique_for_overwrite<unsigned char[]>(nextBlockSize_));
@@ -86,14 +90,12 @@ StoredRecord RecordStore::AddBlock(const char* block) {
     }
     if (texts == 0)
         return nullptr;
-    // Room for the last copy's spill past the texts, which the next record overwrites.
-    unsigned char* stored = Allocate(kCompactHeader + texts, kStep - 1);
+    unsigned char* stored = Allocate(kCompactHeader + texts);
     stored[0] = kCompact;
     std::memcpy(stored + 1, lengths, kFieldCount);
     unsigned char* text = stored + kCompactHeader;
     for (std::size_t i = 0; i < kFieldCount; ++i) {
-        const std::size_t start = kOffsets[i] + 1;
-        CopyText(text, block + start, lengths[i], kRecordSize - start);
+        CopyText(text, reinterpret_cast<const unsigned char*>(block) + kOffsets[i] + 1, lengths[i]);
         text += lengths[i];
     }
     return stored;
@@ -124,7 +126,7 @@ void RecordStore::Expand(StoredRecord stored, EntryRecord& record) {
     for (std::size_t i = 0; i < kFieldCount; ++i) {
         const unsigned char length = stored[1 + i];
         block[kOffsets[i]] = length;
-        std::memcpy(block + kOffsets[i] + 1, text, length);
+        CopyText(block + kOffsets[i] + 1, text, length);
         text += length;
     }
 }

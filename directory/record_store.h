@@ -52,9 +52,7 @@ public:
     static std::string_view Text(StoredRecord stored, RecordField field);
 
 private:
-    // Room for `size` bytes, with `spill` more that may be written past them and are given to
-    // the next allocation.
-    unsigned char* Allocate(std::size_t size, std::size_t spill = 0);
+    unsigned char* Allocate(std::size_t size);
 
     std::vector<std::unique_ptr<unsigned char[]>> blocks_;
     unsigned char* next_ = nullptr;

@@ -74,8 +74,10 @@ void AppendCard(std::string& out, std::string& line, const DirectoryNode& node,
     out += "BEGIN:VCARD\r\nVERSION:3.0\r\n";
     AppendProperty(out, line, kUidProperty, place.uid.Text());
     AppendProperty(out, line, kNamedProperty, title);
-    // The whole title as the family name: how the user orders names is the user's own.
-    line.assign(kNameProperty);
+    // The whole title as the family name: how the user orders names is the user's own. (Cleared
+    // and appended: GCC 12 warns wrongly about assign here in optimised builds.)
+    line.clear();
+    line += kNameProperty;
     line += ':';
     line += title;
     line.append(kNameComponents - 1, ';');

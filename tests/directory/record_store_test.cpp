@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BlockCase{"LengthAboveCapacityAndFiller", {0, 0, 0, 0, 0, 99, 3, 3}, 250}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Texts are copied in steps that may run past a field's end: every length of every field, each
+// Texts are copied in overlapping moves of fixed sizes: every length of every field, each
 // record followed in the store by the next, comes back whole once all are stored.
 TEST(RecordStore, EveryLengthOfEveryFieldSurvivesTheRecordsStoredAfterIt) {
     RecordStore store;
