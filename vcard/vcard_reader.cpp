@@ -248,7 +248,7 @@ LineRead ParseContentLine(std::string_view line, Property& property, Card& card,
     const std::string_view name = PropertyName(head);
     if (name.empty())
         return LineRead::Malformed;
-    property.name = Upper(name);
+    AssignUpper(property.name, name);
     property.types.clear();
     property.label.clear();
     property.pref = 0;

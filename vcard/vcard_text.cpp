@@ -417,11 +417,10 @@ std::string Lower(std::string_view text) {
     return out;
 }
 
-std::string Upper(std::string_view text) {
-    std::string out(text);
+void AssignUpper(std::string& out, std::string_view text) {
+    out.assign(text);
     for (char& c : out)
         c = UpperAscii(c);
-    return out;
 }
 
 } // namespace kalepo::vcard

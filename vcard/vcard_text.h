@@ -93,7 +93,8 @@ inline bool SameBytes(std::string_view a, std::string_view b) {
     return a.size() == b.size() && (a.empty() || (a.front() == b.front() && a == b));
 }
 std::string Lower(std::string_view text);
-std::string Upper(std::string_view text);
+// `text` in upper case into `out`, whose storage is reused: asked once for every property read.
+void AssignUpper(std::string& out, std::string_view text);
 // Without leading and trailing spaces and TABs.
 inline std::string_view TrimBlanks(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
