@@ -90,6 +90,12 @@ std::optional<std::size_t> EndOfCard(const std::vector<std::string_view>& lines,
 
 // The position of the first ":" that is not inside a quoted parameter value.
 std::size_t ValueColon(std::string_view line) {
+    // Most lines have no double quote before their colon: two searches of the library's, which
+    // look at many bytes at a time, find it.
+    const std::size_t first = line.find(':');
+    if (first == std::string_view::npos ||
+        line.substr(0, first).find('"') == std::string_view::npos)
+        return first;
     bool quoted = false;
     for (std::size_t i = 0; i < line.size(); ++i) {
         if (line[i] == '"')
@@ -113,6 +119,14 @@ bool SaysQuotedPrintable(std::string_view line) {
 // Calls `onPart` for each part between unquoted `separator`s.
 template <typename OnPart>
 void ForEachOutsideQuotes(std::string_view text, char separator, OnPart onPart) {
+    if (text.find('"') == std::string_view::npos) { // the usual case: every separator counts
+        std::size_t start = 0;
+        for (std::size_t at; (at = text.find(separator, start)) != std::string_view::npos;
+             start = at + 1)
+            onPart(text.substr(start, at - start));
+        onPart(text.substr(start));
+        return;
+    }
     bool quoted = false;
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
