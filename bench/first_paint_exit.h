@@ -5,6 +5,8 @@
 
 #include <QEvent>
 #include <QObject>
+#include <QTreeView>
+#include <QWidget>
 
 #include <cstdio>
 #include <ctime>
@@ -28,5 +30,14 @@ public:
         return false;
     }
 };
+
+// Ends the process at the first paint of the window's tree ("treev"): the one measure both
+// Kalepo windows of the start-up benchmark are taken by.
+inline void ExitAtFirstPaintOfTree(QWidget& window) {
+    static FirstPaintExit firstPaint;
+    window.findChild<QTreeView*>(QStringLiteral("treev"))
+        ->viewport()
+        ->installEventFilter(&firstPaint);
+}
 
 } // namespace kalepo::bench

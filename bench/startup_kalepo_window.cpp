@@ -5,13 +5,7 @@
 #include "first_paint_exit.h"
 #include "mainwindow/tform1.h"
 
-#include <QTreeView>
-
 int main(int argc, char** argv) {
-    static kalepo::bench::FirstPaintExit firstPaint;
-    return kalepo::RunProgram(argc, argv, [](kalepo::TForm1& window) {
-        window.findChild<QTreeView*>(QStringLiteral("treev"))
-            ->viewport()
-            ->installEventFilter(&firstPaint);
-    });
+    return kalepo::RunProgram(
+        argc, argv, [](kalepo::TForm1& window) { kalepo::bench::ExitAtFirstPaintOfTree(window); });
 }

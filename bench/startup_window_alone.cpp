@@ -10,7 +10,6 @@
 #include "sample_directory.h"
 
 #include <QApplication>
-#include <QTreeView>
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -19,10 +18,7 @@ int main(int argc, char** argv) {
     // The status bar as the program's start fills it, so that the same text is painted.
     window.setStatusPanelText(1, QStringLiteral("100 items"));
     window.setStatusPanelText(2, QStringLiteral("13/12/2026     "));
-    kalepo::bench::FirstPaintExit firstPaint;
-    window.findChild<QTreeView*>(QStringLiteral("treev"))
-        ->viewport()
-        ->installEventFilter(&firstPaint);
+    kalepo::bench::ExitAtFirstPaintOfTree(window);
     window.show();
     return QApplication::exec();
 }

@@ -200,10 +200,15 @@ Result Flush(File& file) {
 
 namespace {
 
-mode_t NewFileMode() {
+// The process's umask, which can only be read by setting it.
+mode_t UserMask() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    return 0666 & ~mask;
+    return mask;
+}
+
+mode_t NewFileMode() {
+    return 0666 & ~UserMask();
 }
 
 } // namespace
@@ -403,19 +408,14 @@ Result CreateTemporaryFolderBeside(const std::string& path, std::string& folder)
     std::string name = path;
     while (name.size() > 1 && name.back() == '/')
         name.pop_back();
-    const std::size_t slash = name.rfind('/');
-    const std::string pattern =
-        (slash == std::string::npos ? std::string(".") : name.substr(0, slash + (slash == 0))) +
-        "/.kalepo-XXXXXX";
+    const std::string pattern = FolderOf(name) + "/.kalepo-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (!::mkdtemp(buffer.data()))
         return {errno};
     folder = buffer.data();
     // mkdtemp makes it for its owner alone; the folder put in place gets the usual rights.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::chmod(folder.c_str(), 0777 & ~mask);
+    ::chmod(folder.c_str(), 0777 & ~UserMask());
     return {};
 }
 
