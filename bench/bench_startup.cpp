@@ -110,10 +110,11 @@ int main() {
                 Median(kalepo), Median(bare), kRuns);
     std::printf("the same window alone, its 100 entries put straight into it: %.1f ms\n",
                 Median(alone));
-    std::printf("start 100: %.2fx of a bare Qt main window (goal 1.15x)\n",
-                Median(kalepo) / Median(bare));
-    std::printf("start 100: %.2fx of its floor, the same window shown with nothing read; the "
-                "floor is %.2fx of the bare window (floor, not a goal)\n",
-                Median(kalepo) / Median(alone), Median(alone) / Median(bare));
+    std::printf("start against its floor, 100 entries: %.2fx of the same window shown with "
+                "nothing read (goal 1.10x)\n",
+                Median(kalepo) / Median(alone));
+    std::printf("start 100: %.2fx of a bare Qt main window; the floor is %.2fx of it "
+                "(information)\n",
+                Median(kalepo) / Median(bare), Median(alone) / Median(bare));
     return 0;
 }

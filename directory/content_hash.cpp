@@ -43,6 +43,31 @@ void AddFile(XXH3_state_t& state, const std::string& path, std::vector<char>& bu
 
 } // namespace
 
+ContentFingerprint::ContentFingerprint() : state_(XXH3_createState()) {
+    if (!state_)
+        throw std::bad_alloc();
+    XXH3_64bits_reset(static_cast<XXH3_state_t*>(state_));
+}
+
+ContentFingerprint::~ContentFingerprint() {
+    XXH3_freeState(static_cast<XXH3_state_t*>(state_));
+}
+
+void ContentFingerprint::add(const void* bytes, std::size_t size) {
+    XXH3_64bits_update(static_cast<XXH3_state_t*>(state_), bytes, size);
+    length_ += size;
+}
+
+void ContentFingerprint::endFile() {
+    // As AddFile ends a file that could be read: with its length.
+    XXH3_64bits_update(static_cast<XXH3_state_t*>(state_), &length_, sizeof length_);
+    length_ = 0;
+}
+
+std::uint64_t ContentFingerprint::digest() const {
+    return XXH3_64bits_digest(static_cast<const XXH3_state_t*>(state_));
+}
+
 std::uint64_t FilesContentHash(std::initializer_list<std::string> paths) {
     const std::unique_ptr<XXH3_state_t, StateDeleter> state(XXH3_createState());
     if (!state)

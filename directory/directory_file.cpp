@@ -50,17 +50,17 @@ DirectoryTree LoadDirectory(const std::string& outlinePath, RecordAccess access)
 }
 
 DirectoryTree LoadDirectory(const std::string& outlinePath, RecordAccess access,
-                            const DirectoryLock& /*held: nobody saves the pair meanwhile*/) {
+                            const DirectoryLock& /*held: nobody saves the pair meanwhile*/,
+                            std::optional<ZeroByteEnd>* unread) {
     try {
         const std::string recordPath = RecordFilePath(outlinePath);
         RefuseOneFileForBoth(outlinePath, recordPath);
         std::string text;
-        {
-            fileio::File outline;
-            if (!fileio::OpenExisting(outlinePath, fileio::OpenMode::ReadOnly, outline) ||
-                !fileio::ReadAll(outline, text))
-                throw DirectoryError(CannotOpenText(outlinePath));
-        }
+        std::optional<ZeroByteEnd> zero;
+        if (!ReadOutlineText(outlinePath, text, zero))
+            throw DirectoryError(CannotOpenText(outlinePath));
+        if (unread)
+            *unread = zero;
         DirectoryTree tree = ParseOutline(text);
         text = std::string();
 

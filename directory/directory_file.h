@@ -5,10 +5,18 @@
 #include "directory_tree.h"
 #include "file_io.h"
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace kalepo {
+
+// A zero byte ends the outline's text for every reader: whatever follows it is not read.
+struct ZeroByteEnd {
+    std::size_t at = 0;      // the zero byte's position from the start of the file, from 0
+    std::size_t ignored = 0; // the bytes from it to the end of the file, itself included
+};
 
 // The record file's path: the outline path with its extension replaced by ".kxd", or ".kxd"
 // appended when the file name has no extension.
@@ -56,9 +64,18 @@ private:
     fileio::File lock_;
 };
 
-// LoadDirectory for a caller that holds the lock of the pair's folder, of either kind.
+// LoadDirectory for a caller that holds the lock of the pair's folder, of either kind. Where the
+// outline stops at a zero byte, `unread` (when given) tells what was left unread: a save of the
+// tree would drop it.
 DirectoryTree LoadDirectory(const std::string& outlinePath, RecordAccess access,
-                            const DirectoryLock& held);
+                            const DirectoryLock& held,
+                            std::optional<ZeroByteEnd>* unread = nullptr);
+
+// The outline file's text up to its first zero byte, read without holding the rest in memory
+// (a file of zeros costs no more than an empty one); `end` tells the zero byte and how much
+// followed it. False when the file cannot be read.
+bool ReadOutlineText(const std::string& outlinePath, std::string& text,
+                     std::optional<ZeroByteEnd>& end);
 
 // SaveDirectory for a caller that holds the lock of the pair's folder.
 void SaveDirectory(const DirectoryTree& tree, const std::string& outlinePath,

@@ -11,11 +11,6 @@
 
 namespace kalepo {
 
-struct ZeroByteEnd {
-    std::size_t at = 0;      // the zero byte's position from the start of the file, from 0
-    std::size_t ignored = 0; // the bytes from it to the end of the file, itself included
-};
-
 std::optional<ZeroByteEnd> FindZeroByteEnd(std::string_view outlineText);
 
 // The outline file's zero byte, read under the folder's lock the caller holds. Throws

@@ -16,7 +16,7 @@ bool EitherExists(const std::string& outlinePath) {
 
 } // namespace
 
-std::string SidePairPath(const std::string& outlinePath, const std::tm& t) {
+std::string SidePairPath(const std::string& outlinePath, const std::tm& t, SideOrigin origin) {
     // The name is cut where the record file's name is: before the extension of the file name.
     const auto slash = outlinePath.find_last_of('/');
     const auto nameStart = slash == std::string::npos ? 0 : slash + 1;
@@ -33,7 +33,7 @@ std::string SidePairPath(const std::string& outlinePath, const std::tm& t) {
         // Appended piece by piece: GCC 12 warns wrongly about `" " + std::string` in optimised
         // builds.
         std::string path = stem;
-        path += " (Kalepo ";
+        path += origin == SideOrigin::Kalepo ? " (Kalepo " : " (conserv\xC3\xA9 ";
         path += when;
         if (n > 1) {
             path += ' ';

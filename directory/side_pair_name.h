@@ -8,9 +8,14 @@
 
 namespace kalepo {
 
+// Whose files a side pair holds: the window's own version ("Kalepo"), or the files that were on
+// disk before a save that had to replace them ("conservé").
+enum class SideOrigin { Kalepo, FormerFiles };
+
 // The outline path of the side pair for `outlinePath` made at `localTime`; when a file of that
 // pair already exists, " 2", " 3"... is added inside the brackets until neither file exists.
-std::string SidePairPath(const std::string& outlinePath, const std::tm& localTime);
+std::string SidePairPath(const std::string& outlinePath, const std::tm& localTime,
+                         SideOrigin origin = SideOrigin::Kalepo);
 
 // The local time now, for SidePairPath.
 std::tm LocalTimeNow();

@@ -2,6 +2,7 @@
 
 #include "mainwindow/find_dialog.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 
 namespace kalepo {
@@ -12,6 +13,10 @@ FindKeys::FindKeys(QObject* tree, const FindDialog* dialog) : QObject(tree), dia
 
 bool FindKeys::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress || dialog_->findText().isEmpty())
+        return QObject::eventFilter(watched, event);
+    // A key that an editor inside the tree (a title edited in place) let through is still that
+    // editor's: Return ends the rename there, and F3 is no find step.
+    if (QApplication::focusWidget() != watched)
         return QObject::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->modifiers() & ~Qt::KeypadModifier)

@@ -6,6 +6,7 @@
 #include "contact/modem_line.h"
 #include "directory/entry_fields.h"
 #include "directory/pair_stamp.h"
+#include "directory/stamped_pair.h"
 #include "mainwindow/disk_change.h"
 #include "outline/directory_model.h"
 #include "platform/ini_profile.h"
@@ -23,6 +24,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QDialog;
 class QSessionManager;
@@ -32,6 +34,7 @@ namespace kalepo {
 class FindDialog;
 class HelpWindow;
 class PairWatcher;
+class StampCompleter;
 class WindowChanges;
 struct ShownEntry;
 class PrintSource;
@@ -277,7 +280,13 @@ private:
     // The window's tree is now the pair at `path` as `stamp` tells it (an empty path: no pair).
     void connectPair();
     void pairInStep(const QString& path, const PairStamp& stamp);
+    // What a load found: a pair read only in part is told, and kept before it is written over.
+    void notePairRead(const LoadedPair& loaded);
+    // Writes the window's tree over the pair (unless, with `expected`, the pair is no longer
+    // that one), keeping the former files first where they hold what the tree lacks.
+    std::optional<PairStamp> writeOverPair(const PairStamp* expected);
     void keepBothVersions();
+    void finishTitleEditInPlace();
     bool busyForReload() const;
     void reloadPair();
 
@@ -285,6 +294,10 @@ private:
     WindowChanges* changes_ = nullptr;
     PairWatcher* pairWatcher_ = nullptr;
     PairStamp stamp_;
+    StampCompleter* stampCompleter_ = nullptr;
+    // The pair on disk holds what the window's tree does not (read only in part, or damaged):
+    // its files are kept under a side name before the next write over them.
+    bool keepBeforeWriting_ = false;
     IniProfile settings_{QString()};
     QString programFolder_;
     bool placementRestored_ = false;

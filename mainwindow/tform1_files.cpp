@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QSessionManager>
 
 #include <new>
@@ -81,6 +82,7 @@ void TForm1::Sauversous1Click() {
     // The user chose this name, and was asked before an existing pair is replaced. Until the save
     // is done, the tree is not what that pair holds.
     changes_->mark();
+    keepBeforeWriting_ = false;
     pairInStep(CurrentFile, SaveAndStamp(model_->tree(), CurrentFile.toStdString()));
 }
 
@@ -89,6 +91,9 @@ void TForm1::Charger1Click() {
 }
 
 void TForm1::OpenDirectoryFile(const QString& path) {
+    // A file handed over by another copy of the program comes without a click that would have
+    // ended a title edited in place: it ends as Return ends it, and is kept.
+    finishTitleEditInPlace();
     LoadDirectoryChosenBy([&path] { return std::optional<QString>(path); });
 }
 
@@ -109,8 +114,18 @@ void TForm1::LoadDirectoryChosenBy(const std::function<std::optional<QString>()>
     setCaptionFor(CurrentFile);
     model_->replaceTree(std::move(loaded.tree));
     pairInStep(CurrentFile, loaded.stamp);
+    notePairRead(loaded);
     showItemCount();
     ui.Sauver1->setEnabled(true);
+}
+
+void TForm1::finishTitleEditInPlace() {
+    auto* editor = ui.treev->findChild<QLineEdit*>(QStringLiteral("titleEditor"));
+    if (!editor || !editor->isVisible())
+        return;
+    QAbstractItemDelegate* delegate = ui.treev->itemDelegate();
+    emit delegate->commitData(editor);
+    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 void TForm1::Nouveau1Click() {
@@ -124,6 +139,7 @@ void TForm1::Nouveau1Click() {
         return;
     model_->clearDirectory();
     CurrentFile.clear();
+    keepBeforeWriting_ = false;
     pairInStep(CurrentFile, PairStamp{});
     setWindowTitle(QStringLiteral("Kalepo"));
     showItemCount();

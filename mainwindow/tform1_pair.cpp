@@ -5,11 +5,13 @@
 
 #include "directory/directory_error.h"
 #include "directory/folder_lock.h"
+#include "directory/outline_zero_byte.h"
 #include "directory/pair_holds_tree.h"
 #include "directory/side_pair_name.h"
 #include "directory/stamped_pair.h"
 #include "mainwindow/outline_view_state.h"
 #include "mainwindow/pair_watcher.h"
+#include "mainwindow/stamp_completer.h"
 #include "mainwindow/window_changes.h"
 
 #include <QApplication>
@@ -34,11 +36,32 @@ QString KeptBesideText(const QString& path) {
     return QStringLiteral("Version de Kalepo enregistrée sous %1").arg(QFileInfo(path).fileName());
 }
 
+QString FormerFilesKeptText(const std::string& path) {
+    return QStringLiteral("Fichiers précédents conservés sous %1")
+        .arg(QFileInfo(QString::fromStdString(path)).fileName());
+}
+
+QString ReloadFailedText(const char* reason) {
+    return QStringLiteral("Rechargement impossible : %1").arg(QString::fromUtf8(reason));
+}
+
+QString ReadInPartText(const QString& path, const ZeroByteEnd& end) {
+    return QStringLiteral("Lu en partie : ") +
+           QString::fromStdString(ZeroByteEndText(QFileInfo(path).fileName().toStdString(), end));
+}
+
 } // namespace
 
 void TForm1::connectPair() {
     changes_ = new WindowChanges(*model_, this);
     pairWatcher_ = new PairWatcher(this);
+    stampCompleter_ = new StampCompleter(
+        [this](const QString& path, const PairStamp& before, const PairStamp& after) {
+            // Only where nothing moved on meanwhile: another load or save has its own stamp.
+            if (path == CurrentFile && stamp_ == before)
+                stamp_ = after;
+        },
+        this);
     connect(pairWatcher_, &PairWatcher::mayHaveChanged, this, &TForm1::PairMayHaveChanged);
 }
 
@@ -52,18 +75,34 @@ void TForm1::pairInStep(const QString& path, const PairStamp& stamp) {
     pairWatcher_->watch(path);
     if (!stamp_.contentKnown && !path.isEmpty()) {
         // The load left the pair's bytes out of its stamp to open at full speed; they are read
-        // once the window has shown itself, so that a sync tool putting back the same bytes later
-        // is not taken for a change.
+        // once the window has shown itself, away from its thread, so that a sync tool putting
+        // back the same bytes later is not taken for a change.
         QTimer::singleShot(kCompleteStampDelayMs, this, [this, path] {
-            if (path != CurrentFile || stamp_.contentKnown)
-                return;
-            try {
-                CompleteStamp(stamp_, path.toStdString());
-            } catch (const DirectoryError&) {
-                // A save holds the folder: the stamp goes without the bytes, which is safe.
-            }
+            if (path == CurrentFile && !stamp_.contentKnown)
+                stampCompleter_->complete(path, stamp_);
         });
     }
+}
+
+void TForm1::notePairRead(const LoadedPair& loaded) {
+    keepBeforeWriting_ = loaded.unread.has_value();
+    if (loaded.unread)
+        setStatusPanelText(0, ReadInPartText(CurrentFile, *loaded.unread));
+}
+
+std::optional<PairStamp> TForm1::writeOverPair(const PairStamp* expected) {
+    const std::string path = CurrentFile.toStdString();
+    if (!keepBeforeWriting_) {
+        if (expected)
+            return SaveIfUnchanged(model_->tree(), path, *expected);
+        return SaveAndStamp(model_->tree(), path);
+    }
+    const std::optional<KeptAndSaved> done = KeepThenSave(model_->tree(), path, expected);
+    if (!done)
+        return std::nullopt;
+    keepBeforeWriting_ = false;
+    setStatusPanelText(0, FormerFilesKeptText(done->keptAs));
+    return done->stamp;
 }
 
 bool TForm1::SavePair(SaveOccasion occasion) {
@@ -77,22 +116,28 @@ bool TForm1::SavePair(SaveOccasion occasion) {
         throw DirectoryError(FolderBusyText(PairFolder(path), LockPurpose::Saving));
     }
     // A pair that is gone holds nobody's work, and the window holds all of it: it is written
-    // again, as a tree changed in the window would be.
+    // again, as a tree changed in the window would be. So is a pair that another program left
+    // unreadable (one file of it removed, emptied or cut short): the window holds the only whole
+    // copy, and what was left of the files is kept beside it first.
     const bool gone = !check.now.outline.exists && !check.now.records.exists;
-    switch (StepFor(check.changed && !gone, ChangedInWindow() || gone, occasion)) {
+    const bool unreadable = check.changed && !gone && !PairReadsWhole(path);
+    if (unreadable)
+        keepBeforeWriting_ = true;
+    const bool changedOnDisk = check.changed && !gone && !unreadable;
+    switch (StepFor(changedOnDisk, ChangedInWindow() || gone || unreadable, occasion)) {
     case SaveStep::Skip:
         if (check.changed)
             return true; // the other program's version stays
         stamp_ = check.now;
-        // Nothing to write where the pair already holds what a save would write; a pair in
+        // Nothing to write where both files already hold what a save would write; a pair in
         // another form (written by hand, by another program) is written in ours, as always.
-        if (PairHoldsTree(model_->tree(), path))
+        if (PairHoldsTree(model_->tree(), path, check.now))
             return true;
-        if (const auto saved = SaveIfUnchanged(model_->tree(), path, check.now))
+        if (const auto saved = writeOverPair(&check.now))
             pairInStep(CurrentFile, *saved);
         return true;
     case SaveStep::Write:
-        if (const auto saved = SaveIfUnchanged(model_->tree(), path, check.now)) {
+        if (const auto saved = writeOverPair(&check.now)) {
             pairInStep(CurrentFile, *saved);
             return true;
         }
@@ -106,7 +151,7 @@ bool TForm1::SavePair(SaveOccasion occasion) {
     }
     switch (AskAboutChangedPair(CurrentFile)) {
     case ChangedPairChoice::Overwrite:
-        pairInStep(CurrentFile, SaveAndStamp(model_->tree(), path));
+        pairInStep(CurrentFile, *writeOverPair(nullptr));
         return true;
     case ChangedPairChoice::KeepBoth:
         keepBothVersions();
@@ -125,6 +170,7 @@ void TForm1::keepBothVersions() {
     const PairStamp stamp = SaveAndStamp(model_->tree(), side.toStdString());
     CurrentFile = side;
     setCaptionFor(CurrentFile);
+    keepBeforeWriting_ = false;
     pairInStep(CurrentFile, stamp);
     setStatusPanelText(0, KeptBesideText(side));
 }
@@ -170,9 +216,10 @@ void TForm1::reloadPair() {
     LoadedPair loaded;
     try {
         loaded = LoadAndStamp(CurrentFile.toStdString());
-    } catch (const DirectoryError&) {
+    } catch (const DirectoryError& error) {
         // Caught half-way (a sync tool writing one file, then the other), or gone: the window
-        // keeps what it shows, and the next change of the folder brings another look.
+        // keeps what it shows, says so, and the next change of the folder brings another look.
+        setStatusPanelText(0, ReloadFailedText(error.what()));
         return;
     }
     const OutlineViewState view = CaptureViewState(*ui.treev, *model_);
@@ -181,6 +228,7 @@ void TForm1::reloadPair() {
     showItemCount();
     pairInStep(CurrentFile, loaded.stamp);
     setStatusPanelText(0, ReloadedText());
+    notePairRead(loaded);
 }
 
 } // namespace kalepo

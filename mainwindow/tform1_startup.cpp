@@ -83,6 +83,7 @@ void TForm1::FormCreate(const QString& settingsPath, const QString& programFolde
         LoadedPair loaded = LoadAndStamp(CurrentFile.toStdString());
         model_->replaceTree(std::move(loaded.tree));
         pairInStep(CurrentFile, loaded.stamp);
+        notePairRead(loaded);
     } catch (const DirectoryError& error) {
         // Nothing of a directory that failed to load is kept, so that no later automatic save
         // can write part of it over the pair it came from.

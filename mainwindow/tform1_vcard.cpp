@@ -7,6 +7,7 @@
 
 #include "directory/directory_error.h"
 #include "mainwindow/import_report_dialog.h"
+#include "mainwindow/outline_view_state.h"
 #include "platform/progress_box.h"
 #include "mainwindow/vcard_work.h"
 #include "mainwindow/window_changes.h"
@@ -74,7 +75,10 @@ void TForm1::ImporterdescontactsvCard1Click() {
         throw CommandError(QString::fromUtf8(error.what()));
     }
     progress.dialog().close();
+    // The cards are added to the tree the user is in: what was open and chosen stays so.
+    const OutlineViewState view = CaptureViewState(*ui.treev, *model_);
     model_->replaceTree(std::move(imported));
+    RestoreViewState(*ui.treev, *model_, view);
     // Swapped in whole, which the model tells as a reset, not as added entries: the cards are a
     // change the next save must write.
     changes_->mark();

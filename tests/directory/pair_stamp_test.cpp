@@ -197,21 +197,55 @@ TEST(StampedSave, SavesOverTheStampedPairAndStampsWhatItWrote) {
     EXPECT_TRUE(CheckPair(stamp, outline).changed);
 }
 
-// An automatic save has nothing to write only where the pair holds what a save would write.
+// An automatic save has nothing to write only where the pair holds what a save would write, in
+// both files: a record file of the right length with other bytes is no such pair.
 TEST(PairHoldsTree, OnlyThePairASaveWouldWrite) {
     TempFolder folder;
     const std::string outline = folder.file("amis.kxt");
+    const std::string records = RecordFilePath(outline);
     const DirectoryTree tree = MakeTree("A\n\tB\nC");
+    auto holds = [&](const DirectoryTree& t) {
+        return PairHoldsTree(t, outline, PairFactsNow(outline));
+    };
     SaveDirectory(tree, outline);
-    EXPECT_TRUE(PairHoldsTree(tree, outline));
-    EXPECT_FALSE(PairHoldsTree(MakeTree("A\n\tB"), outline));
+    EXPECT_TRUE(holds(tree));
+    {
+        const DirectoryLock reading(outline, fileio::LockKind::Shared);
+        EXPECT_TRUE(PairHoldsTree(tree, outline, StampPair(outline, reading)));
+    }
+    EXPECT_FALSE(holds(MakeTree("A\n\tB")));
     WriteFileBytes(outline, "A\n\tB\nC\n"); // written by hand, LF line ends
-    EXPECT_FALSE(PairHoldsTree(tree, outline));
+    EXPECT_FALSE(holds(tree));
     SaveDirectory(tree, outline);
-    WriteFileBytes(RecordFilePath(outline), ReadFileBytes(RecordFilePath(outline)) + "x");
-    EXPECT_FALSE(PairHoldsTree(tree, outline));
-    std::filesystem::remove(RecordFilePath(outline));
-    EXPECT_FALSE(PairHoldsTree(tree, outline));
+    WriteFileBytes(records, ReadFileBytes(records) + "x");
+    EXPECT_FALSE(holds(tree));
+    SaveDirectory(tree, outline);
+    WriteFileBytes(records, std::string(ReadFileBytes(records).size(), '\0'));
+    EXPECT_FALSE(holds(tree));
+    std::filesystem::remove(records);
+    EXPECT_FALSE(holds(tree));
+    SaveDirectory(tree, outline);
+    std::filesystem::remove(outline);
+    EXPECT_FALSE(holds(tree));
+}
+
+// The outline is read up to its zero byte and no further; what follows is told, not kept.
+TEST(LoadUpToZeroByte, TellsWhatItLeftUnread) {
+    TempFolder folder;
+    const std::string outline = folder.file("amis.kxt");
+    const std::string whole = folder.file("b.kxt");
+    SaveDirectory(MakeTree("A\nB\nC"), outline);
+    SaveDirectory(MakeTree("A\nB"), whole);
+    const std::string text("A\r\n\0B\r\nC\r\n", 11);
+    WriteFileBytes(outline, text);
+    const DirectoryLock reading(outline, fileio::LockKind::Shared);
+    std::optional<ZeroByteEnd> unread;
+    EXPECT_EQ(Shape(LoadDirectory(outline, RecordAccess::ReadOnly, reading, &unread)), "A");
+    ASSERT_TRUE(unread.has_value());
+    EXPECT_EQ(unread->at, 3u);
+    EXPECT_EQ(unread->ignored, 8u);
+    LoadDirectory(whole, RecordAccess::ReadOnly, reading, &unread);
+    EXPECT_FALSE(unread.has_value());
 }
 
 struct SideNameCase {

@@ -306,6 +306,28 @@ TEST_F(Find, AfterTheDialogClosesOnlyF3Repeats) {
     EXPECT_EQ(currentTitle(), "Paula");
 }
 
+// Keys typed into the tree's in-place editor are the editor's: Return ends the rename and F3
+// does nothing of find's, while the dialog is open and holds a text.
+TEST_P(FindKeysCase, InTheTitleEditorBelongToTheEditor) {
+    startWith(kTitles);
+    setUp("pau", false, false);
+    findNext();
+    ASSERT_EQ(currentTitle(), "Paul");
+    const int resumeAt = dialog()->Tag;
+    QTest::keyClick(tree(), Qt::Key_F2);
+    auto* editor = tree()->findChild<QLineEdit*>("titleEditor");
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "Pierre");
+    QTest::keyClick(editor, GetParam());
+    if (GetParam() == Qt::Key_F3)
+        QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(app.window().model().tree().NodeAtIndex(0)->title(), "Pierre");
+    EXPECT_EQ(currentTitle(), "Pierre");
+    EXPECT_EQ(dialog()->Tag, resumeAt);
+}
+
 // Before any search the keys do nothing of find's.
 TEST_F(Find, WithoutASearchTextTheKeysFindNothing) {
     startWith(kTitles);

@@ -127,6 +127,23 @@ TEST_F(VCardCommands, ImportAddsTheCardsToTheDirectoryOnScreenAndReportsThem) {
               "\tZo\xEB ?\r\n");
 }
 
+// An import adds to the tree the user is working in: what was open and chosen stays so.
+TEST_F(VCardCommands, ImportKeepsWhatWasOpenAndChosen) {
+    const std::string file = folder.file("telephone.vcf");
+    WriteFileBytes(file, Card("Bruno", "Famille") + Card("Chef", "Travail/Bureau"));
+    auto* tree = app.control<QTreeView>("treev");
+    tree->collapseAll();
+    tree->expand(app.indexOf("Famille"));
+    app.clickNode("Anne");
+    app.boxes().expectOpen(q(file));
+    trigger("ImporterdescontactsvCard1");
+
+    EXPECT_TRUE(tree->isExpanded(app.indexOf("Famille")));
+    EXPECT_FALSE(tree->isExpanded(app.indexOf("Travail")));
+    EXPECT_EQ(tree->currentIndex(), app.indexOf("Anne"));
+    EXPECT_EQ(app.control<QLineEdit>("itemname")->text(), "Anne");
+}
+
 // The cards come in whole, not entry by entry as typed ones: the close still knows the directory
 // changed and writes it.
 TEST_F(VCardCommands, TheCloseWritesTheImportedCards) {
