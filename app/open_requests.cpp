@@ -1,8 +1,10 @@
 #include "app/open_requests.h"
 
+#include "directory/directory_error.h"
 #include "mainwindow/tform1.h"
 
 #include <QApplication>
+#include <QFile>
 
 #include <utility>
 
@@ -18,7 +20,7 @@ OpenRequests::OpenRequests(TForm1& window) : QObject(&window), window_(window) {
     connect(&retry_, &QTimer::timeout, this, &OpenRequests::tryNow);
 }
 
-void OpenRequests::request(const QString& path) {
+void OpenRequests::request(const QByteArray& path) {
     waiting_ = path;
     tryNow();
 }
@@ -32,12 +34,20 @@ void OpenRequests::tryNow() {
         retry_.start();
         return;
     }
-    const QString path = std::exchange(waiting_, QString());
+    const QByteArray fileName = std::exchange(waiting_, QByteArray());
     if (window_.isMinimized())
         window_.showNormal();
     window_.raise();
     window_.activateWindow();
-    window_.RunCommand([&] { window_.OpenDirectoryFile(path); });
+    window_.RunCommand([&] {
+        const QString path = QFile::decodeName(fileName);
+        // The window names its directory by text. A name that text cannot give back byte for
+        // byte (one not in UTF-8) would lead to another file or to none: the window says it
+        // cannot open it rather than load whatever the text names.
+        if (QFile::encodeName(path) != fileName)
+            throw DirectoryError(CannotOpenText(path.toStdString()));
+        window_.OpenDirectoryFile(path);
+    });
 }
 
 } // namespace kalepo

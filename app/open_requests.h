@@ -4,8 +4,8 @@
 // a box is open (a question, the password, a progress box) waits until it is closed, so that no
 // load ever runs inside another command.
 
+#include <QByteArray>
 #include <QObject>
-#include <QString>
 #include <QTimer>
 
 namespace kalepo {
@@ -17,15 +17,15 @@ class OpenRequests : public QObject {
 public:
     explicit OpenRequests(TForm1& window);
 
-    // Opens `path` now, or as soon as the window can take it; a later request replaces one that
-    // is still waiting.
-    void request(const QString& path);
+    // Opens the directory at `path` (a full path, as the file system's bytes) now, or as soon as
+    // the window can take it; a later request replaces one that is still waiting.
+    void request(const QByteArray& path);
 
 private:
     void tryNow();
 
     TForm1& window_;
-    QString waiting_;
+    QByteArray waiting_;
     QTimer retry_;
 };
 

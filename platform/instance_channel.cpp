@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSocketNotifier>
-#include <QStringDecoder>
 #include <QTimer>
 
 #include <algorithm>
@@ -24,15 +23,17 @@ namespace kalepo {
 
 namespace {
 
-const QByteArray kTaken = QByteArrayLiteral("OK\n");
-// A peer that connects and then says nothing is let go after this long.
-constexpr int kPeerTimeoutMs = 5000;
-// How often a second copy tries again while the running copy is not listening yet.
+// The running copy's answer: the request is taken.
+constexpr char kTaken = 'K';
+// How often a second copy tries again while the running copy is not listening yet or has no
+// room; how long the running copy stops taking connections when the system has no room.
 constexpr int kRetryMs = 100;
 
 QString SocketPath(const QString& name, const QString& folder) {
-    return QDir(folder.isEmpty() ? InstanceFolder() : folder)
-        .filePath(name + QStringLiteral(".socket"));
+    const QString where = folder.isEmpty() ? InstanceFolder() : folder;
+    if (where.isEmpty())
+        return QString();
+    return QDir(where).filePath(name + QStringLiteral(".socket"));
 }
 
 // The socket's address, or nothing when the path is too long for one.
@@ -51,6 +52,14 @@ bool SameUser(int fd) {
     socklen_t size = sizeof peer;
     return fd >= 0 && getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
            size == sizeof peer && peer.uid == geteuid();
+}
+
+// The path's length as the request's head gives it; the head must be there.
+quint32 DeclaredLength(const QByteArray& bytes) {
+    quint32 length = 0;
+    for (int i = 0; i < kRequestHeadBytes; ++i)
+        length = (length << 8) | static_cast<unsigned char>(bytes.at(i));
+    return length;
 }
 
 // A socket of the user's alone at `path`, listening. It is bound in a private folder made
@@ -86,6 +95,13 @@ int ListeningSocket(const QByteArray& path) {
     return fd;
 }
 
+// How one attempt of the second copy ended.
+enum class Attempt {
+    Taken,   // the running copy took the request
+    Dropped, // closed without taking it (no room, or it came too late): it may be sent again
+    GaveUp,  // not taken, and not to be sent again
+};
+
 // Writes all of `bytes`, waiting for the socket at most until the deadline.
 bool SendAll(int fd, const QByteArray& bytes, const QDeadlineTimer& deadline) {
     qsizetype sent = 0;
@@ -108,52 +124,121 @@ bool SendAll(int fd, const QByteArray& bytes, const QDeadlineTimer& deadline) {
     return true;
 }
 
+// The wait is over: this end stops reading, after which the running copy's answer can no longer
+// be sent, and it acts on no request whose answer it could not send. An answer sent before is
+// still here, and counts.
+Attempt Withdraw(int fd) {
+    ::shutdown(fd, SHUT_RD);
+    char answer = 0;
+    return ::recv(fd, &answer, 1, MSG_DONTWAIT) == 1 && answer == kTaken ? Attempt::Taken
+                                                                         : Attempt::GaveUp;
+}
+
+// Waits for the running copy's answer until the deadline.
+Attempt AwaitAnswer(int fd, const QDeadlineTimer& deadline) {
+    for (;;) {
+        char answer = 0;
+        const ssize_t n = ::recv(fd, &answer, 1, MSG_DONTWAIT);
+        if (n == 1)
+            return answer == kTaken ? Attempt::Taken : Attempt::GaveUp;
+        if (n == 0 || errno == ECONNRESET)
+            return Attempt::Dropped;
+        if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)
+            return Attempt::GaveUp;
+        if (deadline.hasExpired())
+            return Withdraw(fd);
+        pollfd wait{fd, POLLIN, 0};
+        ::poll(&wait, 1, static_cast<int>(std::max<qint64>(deadline.remainingTime(), 0)));
+    }
+}
+
+// One attempt on a connected socket: the request, then the answer.
+Attempt HandOver(int fd, const QByteArray& request, const QDeadlineTimer& deadline) {
+    if (!SameUser(fd))
+        return Attempt::GaveUp;
+    // A request cut short is never acted on: nothing to withdraw.
+    if (!SendAll(fd, request, deadline))
+        return deadline.hasExpired() ? Attempt::GaveUp : Attempt::Dropped;
+    return AwaitAnswer(fd, deadline);
+}
+
 } // namespace
 
-// One connection to the running copy: read until a request is whole (or cannot be one), then
-// answered and closed. It closes itself after the peer time-out whatever the peer does.
+// One connection to the running copy: read until its request is whole (or cannot be one), then
+// answered and closed. One that has no whole request when its time is up is closed.
 class InstanceChannel::Peer : public QObject {
 public:
     Peer(int fd, InstanceChannel& channel) : QObject(&channel), fd_(fd), channel_(channel) {
+        ++channel_.waiting_;
         notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
         connect(notifier_, &QSocketNotifier::activated, this, [this] { readWaiting(); });
-        QTimer::singleShot(kPeerTimeoutMs, this, [this] { end(); });
+        // A last look first: the request may be there already when the event loop was kept
+        // busy past the time.
+        QTimer::singleShot(kRequestTimeoutMs, this, [this] {
+            readWaiting();
+            end();
+        });
     }
-    ~Peer() override {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
+    ~Peer() override { close(); }
 
 private:
     void readWaiting() {
-        // Read no further than a request can reach; anything longer is not one.
-        char buffer[kMaxRequestBytes + 1];
-        const auto room = static_cast<std::size_t>(kMaxRequestBytes + 1 - bytes_.size());
-        const ssize_t n = ::recv(fd_, buffer, room, 0);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
-            return;
-        if (n <= 0) {
-            end(); // the peer left before its request was whole
+        while (fd_ >= 0) {
+            // Read no further than a request can reach; anything longer is not one.
+            char buffer[kMaxRequestBytes + 1];
+            const auto room = static_cast<std::size_t>(kMaxRequestBytes + 1 - bytes_.size());
+            const ssize_t n = ::recv(fd_, buffer, room, MSG_DONTWAIT);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return; // the rest is still on its way
+            if (n <= 0) {
+                end(); // the peer left before its request was whole
+                return;
+            }
+            bytes_.append(buffer, n);
+            if (!whole())
+                continue;
+            answer();
             return;
         }
-        bytes_.append(buffer, n);
-        if (!bytes_.contains('\n') && bytes_.size() <= kMaxRequestBytes)
-            return; // the rest is still on its way
-        const std::optional<QString> path = PathFromRequest(bytes_);
-        if (path)
-            SendAll(fd_, kTaken, QDeadlineTimer(kPeerTimeoutMs));
+    }
+
+    // Whether the request is all there, or has gone past what a request can be.
+    bool whole() const {
+        if (bytes_.size() < kRequestHeadBytes)
+            return false;
+        const quint32 length = DeclaredLength(bytes_);
+        return length > static_cast<quint32>(kMaxPathBytes) ||
+               bytes_.size() >= kRequestHeadBytes + static_cast<qsizetype>(length);
+    }
+
+    // The answer goes first, and the request counts only once it went out: a second copy that
+    // has given up reads no more, and the answer then cannot be sent.
+    void answer() {
+        const std::optional<QByteArray> path = PathFromRequest(bytes_);
+        const bool taken = path && ::send(fd_, &kTaken, 1, MSG_NOSIGNAL | MSG_DONTWAIT) == 1;
         end();
-        if (path)
+        if (taken)
             emit channel_.openRequested(*path);
     }
 
     // Closed at once; the object goes when the event loop comes back.
     void end() {
-        notifier_->setEnabled(false);
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
+        if (fd_ < 0)
+            return;
+        close();
         deleteLater();
+    }
+
+    // Closed, and no longer counted as waiting.
+    void close() {
+        if (fd_ < 0)
+            return;
+        notifier_->setEnabled(false);
+        ::close(fd_);
+        fd_ = -1;
+        --channel_.waiting_;
     }
 
     int fd_;
@@ -162,30 +247,36 @@ private:
     QByteArray bytes_;
 };
 
-std::optional<QString> PathFromRequest(const QByteArray& bytes) {
-    const qsizetype end = bytes.indexOf('\n');
-    if (end < 0 || end + 1 > kMaxRequestBytes || end + 1 != bytes.size())
+std::optional<QByteArray> PathFromRequest(const QByteArray& bytes) {
+    if (bytes.size() < kRequestHeadBytes)
         return std::nullopt;
-    const QByteArray raw = bytes.left(end);
-    for (const char c : raw) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            return std::nullopt;
-    }
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString path = utf8.decode(raw);
-    if (utf8.hasError() || !path.startsWith(QLatin1Char('/')))
+    const quint32 length = DeclaredLength(bytes);
+    if (length == 0 || length > static_cast<quint32>(kMaxPathBytes) ||
+        bytes.size() != kRequestHeadBytes + static_cast<qsizetype>(length))
+        return std::nullopt;
+    const QByteArray path = bytes.mid(kRequestHeadBytes);
+    if (!path.startsWith('/') || path.contains('\0'))
         return std::nullopt;
     return path;
 }
 
-QByteArray RequestFor(const QString& absolutePath) {
-    return absolutePath.toUtf8() + '\n';
+QByteArray RequestFor(const QByteArray& absolutePath) {
+    const auto length = static_cast<quint32>(absolutePath.size());
+    QByteArray request;
+    request.reserve(kRequestHeadBytes + absolutePath.size());
+    for (int shift = 24; shift >= 0; shift -= 8)
+        request.append(static_cast<char>((length >> shift) & 0xff));
+    return request + absolutePath;
 }
 
 InstanceChannel::InstanceChannel(QString name, QString folder, QObject* parent)
     : QObject(parent), path_(SocketPath(name, folder)) {}
 
 InstanceChannel::~InstanceChannel() {
+    // The connections go first, while the channel they count themselves off is whole.
+    const QObjectList children = this->children();
+    for (QObject* child : children)
+        delete dynamic_cast<Peer*>(child);
     if (listener_ >= 0)
         ::close(listener_);
 }
@@ -207,9 +298,15 @@ void InstanceChannel::acceptWaiting() {
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
-            return; // none left (EAGAIN), or none can be taken now
+            // Out of descriptors or memory, the connection stays queued and would wake the
+            // event loop again at once, round and round.
+            if (errno != EAGAIN && errno != EWOULDBLOCK)
+                pauseListening();
+            return;
         }
-        if (!SameUser(fd)) {
+        // Beyond the few that may wait, a connection is closed at once: the queue empties
+        // however many come, and a second copy that meets a closed line tries again.
+        if (waiting_ >= kMaxWaitingConnections || !SameUser(fd)) {
             ::close(fd);
             continue;
         }
@@ -217,7 +314,14 @@ void InstanceChannel::acceptWaiting() {
     }
 }
 
-bool SendToRunningCopy(const QString& absolutePath, const QString& name, const QString& folder,
+void InstanceChannel::pauseListening() {
+    if (!notifier_->isEnabled())
+        return;
+    notifier_->setEnabled(false);
+    QTimer::singleShot(kRetryMs, this, [this] { notifier_->setEnabled(true); });
+}
+
+bool SendToRunningCopy(const QByteArray& absolutePath, const QString& name, const QString& folder,
                        int timeoutMs) {
     const QByteArray request = RequestFor(absolutePath);
     if (!PathFromRequest(request))
@@ -227,51 +331,25 @@ bool SendToRunningCopy(const QString& absolutePath, const QString& name, const Q
     if (!address)
         return false;
     const QDeadlineTimer deadline(timeoutMs);
-    // Blocking: this copy has nothing else to do. Each send and receive is bounded below.
-    int fd = -1;
-    // The running copy may still be on its way to listening: try again until the deadline.
     for (;;) {
-        fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         if (fd < 0)
             return false;
-        if (::connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0)
-            break;
-        const int why = errno;
+        Attempt attempt = Attempt::Dropped;
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0) {
+            attempt = HandOver(fd, request, deadline);
+        } else if (errno != ENOENT && errno != ECONNREFUSED && errno != EAGAIN && errno != EINTR) {
+            attempt = Attempt::GaveUp;
+        }
         ::close(fd);
-        fd = -1;
-        if (why != ENOENT && why != ECONNREFUSED && why != EAGAIN && why != EINTR)
-            return false;
-        if (deadline.hasExpired())
+        if (attempt == Attempt::Taken)
+            return true;
+        // The running copy may still be on its way to listening, or have no room just now.
+        if (attempt == Attempt::GaveUp || deadline.hasExpired())
             return false;
         ::usleep(static_cast<useconds_t>(
             std::min<qint64>(kRetryMs, std::max<qint64>(deadline.remainingTime(), 0)) * 1000));
     }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    if (!SameUser(fd) || !SendAll(fd, request, deadline))
-        return false;
-    QByteArray answer;
-    while (answer.size() < kTaken.size()) {
-        char buffer[8];
-        const ssize_t n =
-            ::recv(fd, buffer, static_cast<std::size_t>(kTaken.size() - answer.size()), 0);
-        if (n > 0) {
-            answer.append(buffer, n);
-            continue;
-        }
-        if (n == 0)
-            break;
-        if (errno == EINTR)
-            continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK)
-            return false;
-        pollfd wait{fd, POLLIN, 0};
-        if (::poll(&wait, 1, static_cast<int>(std::max<qint64>(deadline.remainingTime(), 1))) <= 0)
-            return false;
-    }
-    return answer == kTaken;
 }
 
 } // namespace kalepo

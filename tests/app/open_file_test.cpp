@@ -7,18 +7,17 @@
 #include "app/program_entry.h"
 #include "platform/instance_channel.h"
 #include "platform/single_instance.h"
+#include "tests/app/program_process.h"
 #include "tests/mainwindow/started_window.h"
 
 #include <QDialog>
+#include <QFile>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
-#include <filesystem>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace kalepo {
@@ -26,6 +25,7 @@ namespace {
 
 using testing::ReadFileBytes;
 using testing::StartedWindow;
+using Program = testing::ProgramProcess;
 using testing::TempFolder;
 using testing::WriteFileBytes;
 
@@ -33,16 +33,33 @@ QString Q(const std::string& s) {
     return QString::fromStdString(s);
 }
 
+// A path as the file system's bytes.
+QByteArray B(const std::string& s) {
+    return QByteArray::fromStdString(s);
+}
+
 // ---- The request's shape ----
 
 struct RequestCase {
     const char* name;
     QByteArray bytes;
-    std::optional<QString> path;
+    std::optional<QByteArray> path;
 };
 
 void PrintTo(const RequestCase& c, std::ostream* os) {
     *os << c.name;
+}
+
+// A request whose head gives `length` as the path's length, followed by `rest`.
+QByteArray Framed(quint32 length, const QByteArray& rest) {
+    QByteArray head(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        head[i] = static_cast<char>((length >> (8 * (3 - i))) & 0xff);
+    return head + rest;
+}
+
+QByteArray Framed(const QByteArray& path) {
+    return Framed(static_cast<quint32>(path.size()), path);
 }
 
 class Request : public ::testing::TestWithParam<RequestCase> {};
@@ -51,92 +68,61 @@ TEST_P(Request, CarriesOneFullPathOrNothing) {
     EXPECT_EQ(PathFromRequest(GetParam().bytes), GetParam().path);
 }
 
+TEST(Request, IsThePathsLengthThenItsBytes) {
+    const QByteArray path("/home/anne/caf\xE9\t\n.kxt");
+    EXPECT_EQ(RequestFor(path), Framed(path));
+    EXPECT_EQ(RequestFor(path).left(4), QByteArray("\0\0\0\x15", 4));
+    EXPECT_EQ(PathFromRequest(RequestFor(path)), path);
+}
+
+const QByteArray kLongest = "/" + QByteArray(kMaxPathBytes - 1, 'a');
+
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Shapes, Request, ::testing::Values(
-    RequestCase{"FullPath", "/home/anne/amis.kxt\n", QStringLiteral("/home/anne/amis.kxt")},
-    RequestCase{"Utf8Name", "/home/anne/\xC3\xA9t\xC3\xA9.kxt\n", QString::fromUtf8("/home/anne/été.kxt")},
-    RequestCase{"NoLineEnd", "/home/anne/amis.kxt", std::nullopt},
-    RequestCase{"SomethingAfterTheLineEnd", "/a.kxt\n/b.kxt\n", std::nullopt},
-    RequestCase{"RelativePath", "amis.kxt\n", std::nullopt},
-    RequestCase{"Empty", "\n", std::nullopt},
-    RequestCase{"ZeroByte", QByteArray("/a\0b.kxt\n", 9), std::nullopt},
-    RequestCase{"Escape", "/a\x1b[2J.kxt\n", std::nullopt},
-    RequestCase{"NotUtf8", "/a\xE9.kxt\n", std::nullopt},
-    RequestCase{"TooLong", "/" + QByteArray(kMaxRequestBytes, 'a') + "\n", std::nullopt}
+    RequestCase{"FullPath", Framed("/home/anne/amis.kxt"), QByteArray("/home/anne/amis.kxt")},
+    RequestCase{"Utf8Name", Framed("/home/anne/\xC3\xA9t\xC3\xA9.kxt"), QByteArray("/home/anne/\xC3\xA9t\xC3\xA9.kxt")},
+    // Any byte a file name may hold goes through as it is.
+    RequestCase{"Tab", Framed("/a\tb.kxt"), QByteArray("/a\tb.kxt")},
+    RequestCase{"LineEnd", Framed("/a\nb.kxt"), QByteArray("/a\nb.kxt")},
+    RequestCase{"Escape", Framed("/a\x1b[2J.kxt"), QByteArray("/a\x1b[2J.kxt")},
+    RequestCase{"NotUtf8", Framed("/caf\xE9.kxt"), QByteArray("/caf\xE9.kxt")},
+    RequestCase{"Longest", Framed(kLongest), kLongest},
+    RequestCase{"NoHead", QByteArray("\0\0", 2), std::nullopt},
+    RequestCase{"CutShort", Framed(20, "/home/anne/amis"), std::nullopt},
+    RequestCase{"SomethingAfterThePath", Framed("/a.kxt") + "/b.kxt", std::nullopt},
+    RequestCase{"RelativePath", Framed("amis.kxt"), std::nullopt},
+    RequestCase{"Empty", Framed(""), std::nullopt},
+    RequestCase{"ZeroByte", Framed(QByteArray("/a\0b.kxt", 8)), std::nullopt},
+    RequestCase{"TooLong", Framed(kLongest + "a"), std::nullopt},
+    RequestCase{"HeadBeyondAnyPath", Framed(0xffffffffu, "/a.kxt"), std::nullopt}
 ), [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
 struct ArgumentCase {
     const char* name;
-    QStringList arguments;
-    QString expected;
+    QByteArrayList arguments;
+    QByteArray expected;
 };
 
-TEST(FileArgument, IsTheFirstArgumentAsAFullPath) {
-    const QString here = QDir::currentPath();
+TEST(FileArgument, IsTheFirstArgumentAsAFullPathInItsOwnBytes) {
+    const QByteArray here = QFile::encodeName(QDir::currentPath());
     const ArgumentCase cases[] = {
         {"None", {"kalepo"}, ""},
         {"Empty", {"kalepo", ""}, ""},
         {"Relative", {"kalepo", "amis.kxt"}, here + "/amis.kxt"},
         {"Full", {"kalepo", "/data/amis.kxt"}, "/data/amis.kxt"},
         {"FirstOnly", {"kalepo", "/a.kxt", "/b.kxt"}, "/a.kxt"},
+        {"Steps", {"kalepo", "/data/./x//../amis.kxt"}, "/data/amis.kxt"},
+        {"RelativeSteps", {"kalepo", "./sub/../amis.kxt"}, here + "/amis.kxt"},
+        // Not text in any encoding the program knows: the bytes stay as the system gave them.
+        {"NotUtf8", {"kalepo", "/data/caf\xE9.kxt"}, "/data/caf\xE9.kxt"},
+        {"RelativeNotUtf8", {"kalepo", "caf\xE9\t.kxt"}, here + "/caf\xE9\t.kxt"},
     };
     for (const ArgumentCase& c : cases)
         EXPECT_EQ(FileArgument(c.arguments), c.expected) << c.name;
 }
 
 // ---- Real processes ----
-
-// The program, copied into a folder of the test's own and started from there with that folder
-// as its runtime folder: its settings file, lock and socket are the test's.
-class Program {
-public:
-    explicit Program(const TempFolder& folder) : folder_(folder.path().string()) {
-        program_ = folder.file("kalepo");
-        if (!std::filesystem::exists(program_))
-            std::filesystem::copy_file(KALEPO_PROGRAM, program_);
-    }
-    ~Program() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    void start(const std::vector<std::string>& arguments) {
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
-            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-            std::vector<char*> argv{program_.data()};
-            for (const std::string& a : arguments)
-                argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            ::execv(program_.c_str(), argv.data());
-            ::_exit(127);
-        }
-    }
-    // The exit status once it has ended within the time, or nothing.
-    std::optional<int> waitForExit(int ms) {
-        std::optional<int> status;
-        (void)QTest::qWaitFor(
-            [&] {
-                int raw = 0;
-                if (::waitpid(pid_, &raw, WNOHANG) == pid_) {
-                    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-                    pid_ = -1;
-                    return true;
-                }
-                return false;
-            },
-            ms);
-        return status;
-    }
-
-private:
-    std::string folder_;
-    std::string program_;
-    pid_t pid_ = -1;
-};
 
 class OpenFile : public ::testing::Test {
 protected:
@@ -166,13 +152,13 @@ TEST_F(OpenFile, TheFirstStartOpensTheNamedFile) {
     const std::string travail = handWritten("travail.kxt", "T");
     Program first(folder);
     first.start({amis});
-    ASSERT_TRUE(SendToRunningCopy(Q(travail), "kalepo", runtimeFolder(), 20000))
+    ASSERT_TRUE(SendToRunningCopy(B(travail), "kalepo", runtimeFolder(), 20000))
         << "the running copy never took the request";
     ASSERT_TRUE(QTest::qWaitFor([&] { return savedByTheProgram(amis); }, 20000))
         << "the named directory was not on screen";
     EXPECT_EQ(ReadFileBytes(amis), "A\r\nB\r\n");
     // And travail is on screen now: asked for amis again, it saves travail first.
-    ASSERT_TRUE(SendToRunningCopy(Q(amis), "kalepo", runtimeFolder(), 20000));
+    ASSERT_TRUE(SendToRunningCopy(B(amis), "kalepo", runtimeFolder(), 20000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return savedByTheProgram(travail); }, 20000));
 }
 
@@ -220,7 +206,7 @@ TEST_F(OpenFile, ABadFileGivesTheLoadsErrorAndTheWindowStays) {
     };
     for (const auto& [path, error] : bad) {
         app.boxes().expectError(error);
-        requests.request(Q(path));
+        requests.request(B(path));
         app.boxes().verifyAllAnswered();
         EXPECT_TRUE(window.isVisible());
         EXPECT_EQ(window.CurrentFile, Q(amis));
@@ -242,7 +228,7 @@ TEST_F(OpenFile, ARequestWaitsForAnOpenBoxThenShowsTheWindow) {
     box.setWindowModality(Qt::ApplicationModal);
     box.show();
     window.showMinimized();
-    requests.request(Q(travail));
+    requests.request(B(travail));
     QTest::qWait(600);
     EXPECT_EQ(window.CurrentFile, Q(amis));
     box.close();
@@ -255,9 +241,9 @@ TEST_F(OpenFile, ARequestWaitsForAnOpenBoxThenShowsTheWindow) {
 TEST_F(OpenFile, TheRunningCopyDropsAMalformedRequest) {
     InstanceChannel channel(QStringLiteral("kalepo"), runtimeFolder());
     ASSERT_TRUE(channel.listen());
-    QStringList opened;
+    QByteArrayList opened;
     QObject::connect(&channel, &InstanceChannel::openRequested,
-                     [&](const QString& path) { opened << path; });
+                     [&](const QByteArray& path) { opened << path; });
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     ASSERT_GE(fd, 0);
     sockaddr_un address{};
@@ -266,7 +252,8 @@ TEST_F(OpenFile, TheRunningCopyDropsAMalformedRequest) {
     ASSERT_LT(static_cast<std::size_t>(path.size()), sizeof address.sun_path);
     std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
     ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::send(fd, "amis.kxt\n", 9, MSG_NOSIGNAL), 9);
+    const QByteArray relative = RequestFor("amis.kxt");
+    ASSERT_EQ(::send(fd, relative.constData(), relative.size(), MSG_NOSIGNAL), relative.size());
     // The running copy closes the line without a word: the end of the stream, nothing before it.
     QByteArray answer;
     bool closed = false;

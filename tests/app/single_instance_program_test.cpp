@@ -4,6 +4,7 @@
 #include "app/program_entry.h"
 #include "platform/scripted_user_dialogs.h"
 #include "platform/single_instance.h"
+#include "tests/platform/without_runtime_folder.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@ namespace kalepo {
 namespace {
 
 using testing::TempFolder;
+using testing_support::WithoutRuntimeFolder;
 
 // Whether a process holds a lock on the file, as the system's lock table tells, without taking
 // the lock and so without ever refusing the program its own start.
@@ -39,10 +41,12 @@ bool LockedByAnyone(const std::string& path) {
 
 class RunningProgram {
 public:
+    // runtimeFolder empty: the session's environment as it is.
     explicit RunningProgram(const std::string& runtimeFolder) {
         pid_ = ::fork();
         if (pid_ == 0) {
-            ::setenv("XDG_RUNTIME_DIR", runtimeFolder.c_str(), 1);
+            if (!runtimeFolder.empty())
+                ::setenv("XDG_RUNTIME_DIR", runtimeFolder.c_str(), 1);
             ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
             ::execl(KALEPO_PROGRAM, KALEPO_PROGRAM, static_cast<char*>(nullptr));
             ::_exit(127);
@@ -93,6 +97,48 @@ TEST_F(OneCopy, TheLockGoesWithTheProcessHoweverItEnds) {
     ScopedScriptedDialogs boxes; // no box expected
     SingleInstance next(QStringLiteral("kalepo"), QString::fromStdString(folder.path().string()));
     EXPECT_FALSE(AnotherInstanceRuns(next));
+}
+
+// Without a runtime folder, the program keeps its lock in a folder of the user's own, made for
+// the user alone, where a second copy finds it.
+TEST_F(OneCopy, WithoutARuntimeFolderTheLockIsInAFolderOfTheUsersOwn) {
+    WithoutRuntimeFolder session(QString::fromStdString(folder.path().string()));
+    const std::string privateFolder = session.privateFolder().toStdString();
+    RunningProgram first("");
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return LockedByAnyone(privateFolder + "/kalepo.lock"); }, 20000))
+        << "the program never took its lock in " << privateFolder;
+    struct stat st {};
+    ASSERT_EQ(::lstat(privateFolder.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+
+    ScopedScriptedDialogs boxes;
+    boxes->expectNotice(MessageKind::Information, "Kalepo est déjà en fonction !");
+    SingleInstance second;
+    EXPECT_TRUE(AnotherInstanceRuns(second));
+    EXPECT_TRUE(first.running());
+}
+
+// A folder under that name that another user could reach is not used: the program says so and
+// starts, whatever holds the shared name in the temporary folder.
+TEST_F(OneCopy, AFolderNotTheUsersAloneIsToldAndTheProgramStartsAllTheSame) {
+    WithoutRuntimeFolder session(QString::fromStdString(folder.path().string()));
+    const std::string privateFolder = session.privateFolder().toStdString();
+    ASSERT_EQ(::mkdir(privateFolder.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(privateFolder.c_str(), 0777), 0);
+    SingleInstance shared(QStringLiteral("kalepo"), QString::fromStdString(folder.path().string()));
+    ASSERT_TRUE(shared.tryAcquire());
+
+    ScopedScriptedDialogs boxes;
+    boxes->expectNotice(MessageKind::Warning,
+                        QStringLiteral("Le dossier %1 ne peut pas servir à Kalepo : il est ouvert "
+                                       "à d'autres utilisateurs (droits 0777).\nKalepo fonctionne "
+                                       "sans empêcher une seconde copie de démarrer.")
+                            .arg(QString::fromStdString(privateFolder)));
+    SingleInstance ours;
+    EXPECT_FALSE(AnotherInstanceRuns(ours, "/data/amis.kxt"));
 }
 
 } // namespace

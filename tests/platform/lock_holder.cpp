@@ -1,6 +1,7 @@
 // A second program competing for the single-instance lock: takes the lock named by its
-// arguments (folder, name), prints "held" or "refused", and when it holds the lock keeps it
-// until its standard input closes or it is killed.
+// arguments (folder, name; an empty folder: the one the program chooses), prints "held" or
+// "refused", and when it holds the lock keeps it until its standard input closes or it is
+// killed.
 #include "platform/single_instance.h"
 
 #include <cstdio>
