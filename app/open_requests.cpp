@@ -1,4 +1,5 @@
 #include "app/open_requests.h"
+#include "platform/path_text.h"
 
 #include "directory/directory_error.h"
 #include "mainwindow/tform1.h"
@@ -40,13 +41,8 @@ void OpenRequests::tryNow() {
     window_.raise();
     window_.activateWindow();
     window_.RunCommand([&] {
-        const QString path = QFile::decodeName(fileName);
-        // The window names its directory by text. A name that text cannot give back byte for
-        // byte (one not in UTF-8) would lead to another file or to none: the window says it
-        // cannot open it rather than load whatever the text names.
-        if (QFile::encodeName(path) != fileName)
-            throw DirectoryError(CannotOpenText(path.toStdString()));
-        window_.OpenDirectoryFile(path);
+        // Named by a text that gives back the very bytes, whatever they are (path_text.h).
+        window_.OpenDirectoryFile(PathText(std::string_view(fileName.data(), fileName.size())));
     });
 }
 

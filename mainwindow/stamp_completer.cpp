@@ -1,4 +1,5 @@
 #include "mainwindow/stamp_completer.h"
+#include "platform/path_text.h"
 
 #include "directory/directory_error.h"
 
@@ -20,7 +21,7 @@ void StampCompleter::complete(const QString& path, const PairStamp& stamp) {
     worker_ = std::thread([this, path, stamp] {
         PairStamp completed = stamp;
         try {
-            CompleteStamp(completed, path.toStdString());
+            CompleteStamp(completed, PathBytes(path));
         } catch (const DirectoryError&) {
             // A save holds the folder: the stamp goes without the bytes, which is safe.
         }

@@ -1,6 +1,7 @@
 // Start-up and settings: the creation step of the window and the settings written at close.
 
 #include "mainwindow/tform1.h"
+#include "platform/path_text.h"
 
 #include "directory/directory_error.h"
 #include "directory/directory_file.h"
@@ -80,7 +81,7 @@ void TForm1::FormCreate(const QString& settingsPath, const QString& programFolde
     }
     setCaptionFor(CurrentFile);
     try {
-        LoadedPair loaded = LoadAndStamp(CurrentFile.toStdString());
+        LoadedPair loaded = LoadAndStamp(PathBytes(CurrentFile));
         model_->replaceTree(std::move(loaded.tree));
         pairInStep(CurrentFile, loaded.stamp);
         notePairRead(loaded);

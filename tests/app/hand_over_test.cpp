@@ -4,6 +4,7 @@
 
 #include "app/open_requests.h"
 #include "platform/instance_channel.h"
+#include "platform/path_text.h"
 #include "platform/single_instance.h"
 #include "tests/app/program_process.h"
 #include "tests/mainwindow/started_window.h"
@@ -112,35 +113,35 @@ TEST_P(OddNamesLoaded, InTheRunningWindow) {
     second.start({path});
     EXPECT_EQ(second.waitForExit(20000), 0);
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return window.CurrentFile == QFile::decodeName(B(path)); }, 5000));
+        QTest::qWaitFor([&] { return window.CurrentFile == PathText(path); }, 5000));
     EXPECT_EQ(app.shape(), "T .T1");
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, OddNamesLoaded, ::testing::Values(kTab, kLineEnd, kEscape),
+INSTANTIATE_TEST_SUITE_P(Names, OddNamesLoaded,
+                         ::testing::Values(kTab, kLineEnd, kEscape, kLatin1),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The window names its directory by text, and a name not in UTF-8 has no text that gives its
-// bytes back: the window says it cannot open it, and never loads the file its text would name.
-TEST_F(HandOver, ANameTheWindowCannotNameIsNotMistakenForAnother) {
+// A name not in UTF-8 is the file it names, not another whose name shows the same, and the
+// window's saves go back to those very bytes.
+TEST_F(HandOver, ANameNotInUtf8IsThatFileAndNoOther) {
     const std::string latin1 = directory(kLatin1.fileName, "L");
-    const QString shown = QFile::decodeName(B(latin1));
-    const std::string lookalike = directory(QFile::encodeName(shown).toStdString(), "X");
-    const std::string amis = directory("amis.kxt", "A");
+    const std::string lookalike =
+        directory(QFile::encodeName(QFile::decodeName(B(latin1))).toStdString(), "X");
     StartedWindow app(folder);
-    app.writeIni("[Last File]\r\n1=" + amis + "\r\n");
     TForm1& window = app.start();
     auto* requests = new OpenRequests(window);
     InstanceChannel channel(QStringLiteral("kalepo"), runtimeFolder());
     QObject::connect(&channel, &InstanceChannel::openRequested, requests, &OpenRequests::request);
     listen(channel);
 
-    app.boxes().expectError(QStringLiteral("Impossible d'ouvrir le fichier %1.").arg(shown));
     ProgramProcess second(folder);
     second.start({latin1});
     EXPECT_EQ(second.waitForExit(20000), 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return app.boxes().allAnswered(); }, 5000));
-    EXPECT_EQ(window.CurrentFile, QString::fromStdString(amis));
-    EXPECT_EQ(app.shape(), "A");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.CurrentFile == PathText(latin1); }, 5000));
+    EXPECT_EQ(app.shape(), "L");
+    app.action("Sauver1")->trigger();
+    EXPECT_EQ(testing::ReadFileBytes(latin1), "L\r\n");
+    EXPECT_EQ(testing::ReadFileBytes(lookalike), "X\r\n");
 }
 
 // ---- A running copy too busy to answer ----
