@@ -1,29 +1,42 @@
 #include "contact/dial_command.h"
 
+#include "platform/code_page_text.h"
+
 #include <algorithm>
-#include <string_view>
 
 namespace kalepo {
 
 namespace {
 
-constexpr std::string_view kDialCharacters = "0123456789+*#,;!@WPTABCDwptabcd .-()/";
+// A byte that could end the modem's command line or break it: the C0 controls (CR ends the
+// line, LF, ESC, NUL, XON/XOFF ...), DEL, and the code page's undefined bytes, which other code
+// pages and terminals in between read as C1 controls.
+bool BreaksTheCommandLine(char character) {
+    const auto byte = static_cast<unsigned char>(character);
+    return byte < 0x20 || byte == 0x7F || byte == 0x81 || byte == 0x8D || byte == 0x8F ||
+           byte == 0x90 || byte == 0x9D;
+}
 
-bool IsDialCharacter(QChar c) {
-    return c.unicode() < 0x80 &&
-           kDialCharacters.find(static_cast<char>(c.unicode())) != std::string_view::npos;
+// The number as the port gets it, in the code page like every text of the directory; nothing
+// when it has a character that could break the command line or no byte at all.
+std::optional<std::string> DialBytes(const QString& number) {
+    std::optional<std::string> bytes = ToCodePage(number);
+    if (!bytes || std::any_of(bytes->begin(), bytes->end(), BreaksTheCommandLine))
+        return std::nullopt;
+    return bytes;
 }
 
 } // namespace
 
 bool IsDialable(const QString& number) {
-    return std::all_of(number.begin(), number.end(), IsDialCharacter);
+    return DialBytes(number).has_value();
 }
 
 std::optional<std::string> DialCommand(const QString& number) {
-    if (!IsDialable(number))
+    const std::optional<std::string> bytes = DialBytes(number);
+    if (!bytes)
         return std::nullopt;
-    return "ATDT" + number.toStdString() + "\r\n";
+    return "ATDT" + *bytes + "\r\n";
 }
 
 QString SerialDeviceFor(const QString& portName, const IniProfile& settings) {

@@ -16,22 +16,6 @@ std::string EscapedText(std::string_view codePageText) {
     return EscapeText(Cp1252ToUtf8(codePageText));
 }
 
-// A URL as vCard 3.0 defines it, a URI: written as it is, since readers keep any backslash of a
-// URI. Only a backslash and a line end, which no URI holds, are escaped, so that a text a pair
-// written elsewhere put there still reads back as it was.
-std::string UriText(std::string_view codePageText) {
-    std::string out;
-    for (const char c : Cp1252ToUtf8(codePageText)) {
-        if (c == '\\')
-            out += "\\\\";
-        else if (c == '\r' || c == '\n')
-            out += "\\n";
-        else
-            out += c;
-    }
-    return out;
-}
-
 void AppendProperty(std::string& out, std::string& line, std::string_view name,
                     std::string_view value) {
     line.assign(name);
@@ -42,7 +26,10 @@ void AppendProperty(std::string& out, std::string& line, std::string_view name,
 
 void AppendField(std::string& out, std::string& line, const FieldMapping& row,
                  std::string_view text) {
-    const std::string value = row.property == "URL" ? UriText(text) : EscapedText(text);
+    // A web address too is written as text, its commas and semicolons escaped: Python's vobject,
+    // behind contact programs and CardDAV servers, reads URL as text and keeps only what comes
+    // before its first bare comma, and such a server writes "\," and "\;" there itself.
+    const std::string value = EscapedText(text);
     line.assign(row.property);
     if (!row.types.empty()) {
         line += ";TYPE=";

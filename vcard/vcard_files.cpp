@@ -7,9 +7,11 @@
 #include "vcard_controls.h"
 #include "vcard_export.h"
 #include "vcard_reader.h"
+#include "vcard_split_work_folder.h"
 #include "vcard_text.h"
 
 #include <cerrno>
+#include <memory>
 #include <new>
 
 namespace kalepo::vcard {
@@ -86,44 +88,50 @@ std::string FolderNotEmptyText(std::string_view path) {
     return "Le dossier " + std::string(path) + " n'est pas vide";
 }
 
-void ExportDirectoryToFolder(const std::string& outlinePath, const std::string& folderPathAsGiven) {
+void ExportDirectoryToFolder(const std::string& outlinePath, const std::string& folderPathAsGiven,
+                             const Progress& progress) {
     // "contacts/" names the folder "contacts": its place is in the folder that holds it.
     std::string folderPath = folderPathAsGiven;
     while (folderPath.size() > 1 && folderPath.back() == '/')
         folderPath.pop_back();
-    const fileio::PathState state = fileio::Examine(folderPath);
+    // A link is written through: the folder it points to is replaced, in its own folder, and the
+    // link stays as it was (a folder renamed over the link itself would be refused).
+    const std::string place = fileio::ResolveLinks(folderPath);
+    // A run that was killed could not remove its work folder; the next one towards the place does.
+    RemoveDeadRunsFolders(place);
+    const fileio::PathState state = fileio::Examine(place);
     if (state.exists && !state.isFolder)
         throw DirectoryError(CannotCreateFolderText(folderPath));
-    if (state.exists && !fileio::FolderIsEmpty(folderPath))
+    if (state.exists && !fileio::FolderIsEmpty(place))
         throw DirectoryError(FolderNotEmptyText(folderPath));
     const DirectoryTree tree = LoadDirectory(outlinePath, RecordAccess::ReadOnly);
-    std::string temporary;
-    if (!fileio::CreateTemporaryFolderBeside(folderPath, temporary))
+    const auto goOn = [&](std::size_t done) {
+        if (progress && !progress(done, tree.EntryCount()))
+            throw Cancelled{};
+    };
+    goOn(0);
+    // Removed with all it holds however the work ends, unless it was put in place.
+    const std::unique_ptr<SplitWorkFolder> work = SplitWorkFolder::create(place);
+    if (!work)
         throw DirectoryError(CannotCreateFolderText(folderPath));
-    try {
-        fileio::File folder;
-        if (!fileio::OpenFolder(temporary, folder))
-            throw DirectoryError(CannotCreateFolderText(folderPath));
-        {
-            CardFolderWriter writer(folder, folderPath);
-            ForEachExportedCard(tree, [&writer](std::string_view uid, std::string_view card) {
-                writer.add(uid, card);
-            });
-            writer.finish();
-        }
-        if (const fileio::Result r = fileio::FlushFileSystem(temporary); !r)
-            throw DirectoryError(RecordFileErrorText(r.error));
-        fileio::FlushFolder(temporary);
-        // Over an empty folder only: a folder that filled meanwhile makes the rename fail.
-        if (!fileio::Replace(temporary, folderPath))
-            throw DirectoryError(fileio::Examine(folderPath).exists
-                                     ? FolderNotEmptyText(folderPath)
-                                     : CannotCreateFolderText(folderPath));
-    } catch (...) {
-        fileio::RemoveFolderTree(temporary);
-        throw;
+    {
+        CardFolderWriter writer(work->folder(), folderPath);
+        ForEachExportedCard(
+            tree, [&writer](std::string_view uid, std::string_view card) { writer.add(uid, card); },
+            progress);
+        writer.finish();
     }
-    fileio::FlushFolder(fileio::FolderOf(fileio::ResolveLinks(folderPath)));
+    goOn(tree.EntryCount());
+    if (const fileio::Result r = fileio::FlushFileSystem(work->path()); !r)
+        throw DirectoryError(RecordFileErrorText(r.error));
+    fileio::FlushFolder(work->path());
+    // The flush may have taken a while: a stop asked meanwhile still leaves the place as it was.
+    goOn(tree.EntryCount());
+    // Over an empty folder only: a folder that filled meanwhile makes the rename fail.
+    if (!work->putInPlace(place))
+        throw DirectoryError(fileio::Examine(place).exists ? FolderNotEmptyText(folderPath)
+                                                           : CannotCreateFolderText(folderPath));
+    fileio::FlushFolder(fileio::FolderOf(place));
 }
 
 std::string FallbackTitle(std::string_view vcardPath) {

@@ -31,10 +31,15 @@ void WriteFileSafely(const std::string& path, std::string_view bytes);
 
 // Writes each entry's card into a file of its own, named after its UID ("UID.vcf"), in a new
 // folder at `folderPath`, as contact folders and synchronising tools keep cards. The folder is
-// made whole beside its place, flushed to the disk and only then put there in one rename, so that
-// a failure leaves nothing half-written. Something at `folderPath` is refused unless it is an
-// empty folder, which is replaced: the files of a folder already in use are never touched.
-void ExportDirectoryToFolder(const std::string& outlinePath, const std::string& folderPath);
+// made whole beside its place (vcard_split_work_folder.h), flushed to the disk and only then put
+// there in one rename, so that a failure or a stop leaves nothing half-written; what runs that
+// were killed left beside the same place is removed first. Something at `folderPath` is refused
+// unless it is an empty folder, which is replaced: the files of a folder already in use are never
+// touched. A link to a folder is followed: the cards go into the folder it points to, and the
+// link stays. `progress`, when given, is asked now and then whether to go on, up to the last
+// moment before the rename; it stops the export with Cancelled.
+void ExportDirectoryToFolder(const std::string& outlinePath, const std::string& folderPath,
+                             const Progress& progress = {});
 
 std::string CannotCreateFolderText(std::string_view path);
 std::string FolderNotEmptyText(std::string_view path);

@@ -2,7 +2,9 @@
 
 #include "directory/codepage.h"
 #include "directory/entry_fields.h"
+#include "vcard_address_choice.h"
 #include "vcard_controls.h"
+#include "vcard_facts.h"
 #include "vcard_mapping.h"
 #include "vcard_text.h"
 
@@ -33,6 +35,15 @@ std::size_t RowIndex(const FieldMapping& row) {
 const FieldMapping& NotesRow() {
     for (const FieldMapping& row : kFieldMappings) {
         if (row.property == "NOTE")
+            return row;
+    }
+    return kFieldMappings.back();
+}
+
+// The row whose text a second property carries as typed: the address, ADR and LABEL.
+const FieldMapping& AddressRow() {
+    for (const FieldMapping& row : kFieldMappings) {
+        if (!row.asTyped.empty())
             return row;
     }
     return kFieldMappings.back();
@@ -188,8 +199,22 @@ struct CardImporter::Content {
     // Values that go to the notes under a label of their own (a pager number, an extension).
     TextList ownLabels;
     TextList ownValues;
-    TextList asTyped; // LABEL properties, paired with the ADRs in order
+    // What the card says of its person that no field holds (an organisation, a birthday), with
+    // the row of each, and the properties that can go nowhere (a picture), each once.
+    TextList facts;
+    std::vector<const FactMapping*> factRows;
+    std::vector<std::string> noField;
+    TextList asTyped; // LABEL properties, paired with the ADRs of their kind
+    std::vector<AddressKind> asTypedKinds;
     std::vector<const Property*> structured;
+    // The ADRs without a LABEL parameter of their own: their place among `structured`, their
+    // kinds and the LABEL each is paired with; then for each ADR its LABEL, and which LABELs
+    // found an ADR.
+    std::vector<std::size_t> unlabelled;
+    std::vector<AddressKind> unlabelledKinds;
+    std::vector<std::size_t> labelOf;
+    std::vector<std::size_t> labelOfAdr;
+    std::vector<bool> labelPaired;
     // The entry's place in an exported tree (0: not said) and its exact title, when given.
     std::uint64_t order = 0;
     std::uint64_t parent = 0;
@@ -212,7 +237,11 @@ struct CardImporter::Content {
         bestAt.fill(0);
         ownLabels.Clear();
         ownValues.Clear();
+        facts.Clear();
+        factRows.clear();
+        noField.clear();
         asTyped.Clear();
+        asTypedKinds.clear();
         structured.clear();
         order = 0;
         parent = 0;
@@ -222,6 +251,11 @@ struct CardImporter::Content {
     void AddOwn(std::string_view label, std::string_view value) {
         ownLabels.Add() = label;
         ownValues.Add() = value;
+    }
+    void AddNoField(std::string_view name) {
+        // One of four names: a look through the list costs nothing.
+        if (std::find(noField.begin(), noField.end(), name) == noField.end())
+            noField.emplace_back(name);
     }
 };
 
@@ -237,10 +271,64 @@ void Trim(std::string& text) {
     text.erase(0, lead);
 }
 
+// The card's addresses, in the order of its ADRs, then its LABELs without an ADR. Each ADR is
+// paired with its address as typed: its own LABEL parameter (4.0), else a LABEL of its kind.
+// Of a pair, the fuller goes first, and the other after it when it says something more: a
+// LABEL that only names the address ("BusinessOffice") loses neither the address nor the name.
+void AddAddresses(CardContent& content, Escapes escapes) {
+    const auto& structured = content.structured;
+    content.unlabelled.clear();
+    content.unlabelledKinds.clear();
+    for (std::size_t i = 0; i < structured.size(); ++i) {
+        if (structured[i]->label.empty()) {
+            content.unlabelled.push_back(i);
+            content.unlabelledKinds.push_back(KindOfAddress(structured[i]->types));
+        }
+    }
+    PairLabels(content.unlabelledKinds, content.asTypedKinds, content.labelOf);
+    auto& labelOfAdr = content.labelOfAdr;
+    auto& labelPaired = content.labelPaired;
+    labelOfAdr.assign(structured.size(), kNoLabel);
+    labelPaired.assign(content.asTyped.size(), false);
+    for (std::size_t k = 0; k < content.unlabelled.size(); ++k) {
+        if (content.labelOf[k] != kNoLabel) {
+            labelOfAdr[content.unlabelled[k]] = content.labelOf[k];
+            labelPaired[content.labelOf[k]] = true;
+        }
+    }
+    for (std::size_t i = 0; i < structured.size(); ++i) {
+        const Property& property = *structured[i];
+        TextList& values =
+            content.values[RowIndex(*FieldForProperty(property.name, property.types))];
+        const std::string_view typed = !property.label.empty() ? std::string_view(property.label)
+                                       : labelOfAdr[i] != kNoLabel
+                                           ? std::string_view(content.asTyped[labelOfAdr[i]])
+                                           : std::string_view();
+        std::string fromParts = AddressFromAdr(property.value, escapes);
+        if (!HasText(typed)) {
+            // Nothing but blanks either way: the text as typed, blanks and all, as it was.
+            std::string& text = values.Add();
+            text = fromParts.empty() ? std::string(typed) : std::move(fromParts);
+            if (text.empty())
+                values.DropLast();
+            continue;
+        }
+        const AddressChoice choice = ChooseAddress(fromParts, typed);
+        values.Add() = choice.typedFirst ? typed : std::string_view(fromParts);
+        if (choice.keepOther)
+            values.Add() = choice.typedFirst ? std::string_view(fromParts) : typed;
+    }
+    TextList& typedOnly = content.values[RowIndex(AddressRow())];
+    for (std::size_t j = 0; j < content.asTyped.size(); ++j) {
+        if (!labelPaired[j] && HasText(content.asTyped[j]))
+            typedOnly.Add() = content.asTyped[j];
+    }
+}
+
 void Sort(const Card& card, CardContent& content) {
     content.Clear();
     bool named = false;
-    // N and ORG name a card only when FN does not, so they are read only then.
+    // N and ORG name a card only when FN does not; ORG goes to the notes besides.
     const Property* nameParts = nullptr;
     const Property* organisation = nullptr;
     const Escapes escapes = card.escapes;
@@ -258,9 +346,6 @@ void Sort(const Card& card, CardContent& content) {
         } else if (SameBytes(name, kNameProperty)) {
             if (!nameParts)
                 nameParts = &property;
-        } else if (SameBytes(name, kOrganisationProperty)) {
-            if (!organisation)
-                organisation = &property;
         } else if (SameBytes(name, kPlaceProperty)) {
             ForEachUnescapedPart(property.value, ',', [&](std::string_view item) {
                 if (!content.hasPlace) {
@@ -290,7 +375,10 @@ void Sort(const Card& card, CardContent& content) {
                 continue;
             }
             std::string& value = content.text;
-            Unescape(property.value, escapes, value);
+            if (SameBytes(name, kWebProperty))
+                UnescapeUri(property.value, escapes, value);
+            else
+                Unescape(property.value, escapes, value);
             std::string_view text = value;
             if (SameBytes(name, "TEL")) {
                 const TelNumber tel = ReadTelNumber(text);
@@ -317,11 +405,20 @@ void Sort(const Card& card, CardContent& content) {
                 content.bestPref[at] = property.pref;
                 content.bestAt[at] = values.size() - 1;
             }
-        } else {
-            for (const FieldMapping& row : kFieldMappings) {
-                if (!row.asTyped.empty() && SameBytes(name, row.asTyped))
-                    Unescape(property.value, escapes, content.asTyped.Add());
-            }
+        } else if (SameBytes(name, AddressRow().asTyped)) {
+            Unescape(property.value, escapes, content.asTyped.Add());
+            content.asTypedKinds.push_back(KindOfAddress(property.types));
+        } else if (const FactMapping* fact = FactForProperty(name)) {
+            if (SameBytes(name, kOrganisationProperty) && !organisation)
+                organisation = &property;
+            std::string& text = content.facts.Add();
+            text = FactText(*fact, property.value, escapes);
+            if (text.empty())
+                content.facts.DropLast();
+            else
+                content.factRows.push_back(fact);
+        } else if (HasNoField(name)) {
+            content.AddNoField(name);
         }
     }
 
@@ -331,35 +428,7 @@ void Sort(const Card& card, CardContent& content) {
             content.values[at].MoveToFront(content.bestAt[at]);
     }
 
-    // An address as typed (LABEL, or 4.0's LABEL parameter) wins over the one rebuilt from its
-    // parts, when it says something; further LABELs are addresses too.
-    const auto& structured = content.structured;
-    const auto& asTyped = content.asTyped;
-    for (std::size_t i = 0; i < std::max(structured.size(), asTyped.size()); ++i) {
-        std::string text;
-        const FieldMapping* row = nullptr;
-        if (i < structured.size()) {
-            const Property& property = *structured[i];
-            row = FieldForProperty(property.name, property.types);
-            const std::string_view typed = !property.label.empty()
-                                               ? std::string_view(property.label)
-                                           : i < asTyped.size() ? std::string_view(asTyped[i])
-                                                                : std::string_view();
-            text = HasText(typed) ? std::string(typed) : AddressFromAdr(property.value, escapes);
-            // Nothing but blanks either way: the text as typed, blanks and all, as it was.
-            if (text.empty())
-                text = typed;
-        } else {
-            for (const FieldMapping& r : kFieldMappings) {
-                if (!r.asTyped.empty())
-                    row = &r;
-            }
-            if (HasText(asTyped[i]))
-                text = asTyped[i];
-        }
-        if (!text.empty())
-            content.values[RowIndex(*row)].Add() = std::move(text);
-    }
+    AddAddresses(content, escapes);
 
     if (!named && nameParts)
         content.title = NameFromN(nameParts->value, escapes);
@@ -511,6 +580,20 @@ void FillRecord(const CardContent& content, EntryRecord& record, CardReport& rep
     // Labels of the card's own are not the window's: what their text undergoes is the notes'.
     for (std::size_t i = 0; i < content.ownLabels.size(); ++i)
         addExtra(content.ownLabels[i], content.ownValues[i], notesRow.label);
+    // Then what describes the person, after what reaches them: should the notes run out of room,
+    // a job title is cut before an address. In the table's order, so that every entry's notes
+    // read alike; an organisation that is the title already (a company's card) is not said
+    // twice. As for labels of the card's own, what their text undergoes is the notes'.
+    const std::string_view title =
+        TrimBlanks(content.hasExactTitle ? content.exactTitle : content.title);
+    for (const FactMapping& fact : kFactMappings) {
+        for (std::size_t i = 0; i < content.facts.size(); ++i) {
+            if (content.factRows[i] != &fact ||
+                (fact.property == kOrganisationProperty && content.facts[i] == title))
+                continue;
+            addExtra(fact.label, content.facts[i], notesRow.label);
+        }
+    }
     for (const std::string& place : content.otherPlaces)
         addExtra(kPlaceLabel, place);
 
@@ -567,8 +650,8 @@ namespace {
 
 // Properties this import reads: binary data in place of one of them is a loss worth telling.
 bool IsReadProperty(std::string_view name) {
-    if (name == kNamedProperty || name == kNameProperty || name == kOrganisationProperty ||
-        name == kPlaceProperty || FieldForProperty(name, {}))
+    if (name == kNamedProperty || name == kNameProperty || name == kPlaceProperty ||
+        FieldForProperty(name, {}) || FactForProperty(name))
         return true;
     for (const FieldMapping& row : kFieldMappings) {
         if (!row.asTyped.empty() && name == row.asTyped)
@@ -577,8 +660,9 @@ bool IsReadProperty(std::string_view name) {
     return false;
 }
 
-// What reading the card's file met: character sets not known, binary data in place of text.
-void NoteReading(const Card& card, CardReport& report) {
+// What reading the card's file met: character sets not known, binary data in place of text,
+// and what could go into no field (`noField`, to which the binary data of a picture is added).
+void NoteReading(const Card& card, std::vector<std::string>& noField, CardReport& report) {
     for (const UnknownCharset& charset : card.unknownCharsets) {
         Change change = Noted(Change::UnknownCharset, {}, 0, 0, charset.name);
         change.readAsUtf8 = charset.readAsUtf8;
@@ -588,6 +672,12 @@ void NoteReading(const Card& card, CardReport& report) {
         if (IsReadProperty(name))
             report.changes.push_back(Noted(Change::BinaryText, {}, 0, 0, name));
     }
+    for (const std::string& name : card.binaryData) {
+        if (std::find(noField.begin(), noField.end(), name) == noField.end())
+            noField.push_back(name);
+    }
+    for (const std::string& name : noField)
+        report.changes.push_back(Noted(Change::NoField, {}, 0, 0, name));
     for (const std::size_t line : card.nestedCards)
         report.changes.push_back(Noted(Change::NestedCard, {}, line));
     for (const std::size_t line : card.malformedLines)
@@ -619,7 +709,7 @@ void CardImporter::Add(const Card& card) {
     EntryRecord& record = content.record;
     record = EntryRecord{};
     FillRecord(content, record, report, content.text, content.scratch);
-    NoteReading(card, report);
+    NoteReading(card, content.noField, report);
     if (ordered) {
         OrderedEntries::Entry entry{content.order, content.parent, title,
                                     nullptr,       report.card,    report.line,

@@ -33,6 +33,8 @@ struct Change {
         BinaryText,     // of the card: property `labels` was BASE64 data that is not text
         NestedCard,     // of the card: a card inside it, at line `count`, left out
         MalformedLine,  // of the card: line `count` is not a property, left out
+        NoField,        // of the card: property `labels` (a picture, a sound, a key) can go
+                        // into no field, left out
     };
     Kind kind;
     std::string_view label; // the field, as the window labels it

@@ -36,7 +36,7 @@ const std::array<FieldMapping, kFieldCount> kFieldMappings = {
     Row<&EntryRecord::TelFax>("Tel Fax", "TEL", "fax", "fax", 0),
     Row<&EntryRecord::TelMobile>("Tel Mobile", "TEL", "cell", "cell", 1),
     Row<&EntryRecord::Mail>("Mail", "EMAIL", "internet", "", 0),
-    Row<&EntryRecord::Web>("Web", "URL", "", "", 0),
+    Row<&EntryRecord::Web>("Web", kWebProperty, "", "", 0),
     Row<&EntryRecord::Adresse>("Adresse", "ADR", "", "", 0, true, 2, kAddressComponents, "LABEL"),
     Row<&EntryRecord::Notes>("Notes", "NOTE", "", "", 0, true),
 };

@@ -5,6 +5,7 @@
 //   title             FN, and N with the whole title as family name
 //   place in the tree CATEGORIES: the ancestors' titles joined by "/"
 //   the eight fields  the table below
+//   the notes besides what a card says that no field holds (ORG, TITLE, BDAY…: vcard_facts.h)
 
 #include "directory/entry_record.h"
 
@@ -47,6 +48,7 @@ extern const std::array<FieldMapping, kFieldCount> kFieldMappings;
 inline constexpr std::string_view kNamedProperty = "FN";
 inline constexpr std::string_view kNameProperty = "N";
 inline constexpr std::string_view kOrganisationProperty = "ORG";
+inline constexpr std::string_view kWebProperty = "URL";
 inline constexpr std::string_view kPlaceProperty = "CATEGORIES";
 // Kept by programs that rewrite cards (they keep extension properties and drop empty ones), so
 // that the tree and the exact titles come back after them: the entry's place in the export,

@@ -312,9 +312,14 @@ LineRead ParseContentLine(std::string_view line, Property& property, Card& card,
     const std::string_view value = line.substr(colon + 1);
     if (binary) {
         // Some 2.1 writers put a note or a name in BASE64: text is read, anything else is left
-        // out (and said to be, when it was not a picture or the like).
-        if (IsBinaryByNature(property.name))
+        // out and noted on the card.
+        if (IsBinaryByNature(property.name)) {
+            // One of four names: a look through the list costs nothing.
+            if (std::find(card.binaryData.begin(), card.binaryData.end(), property.name) ==
+                card.binaryData.end())
+                card.binaryData.push_back(property.name);
             return LineRead::LeftOut;
+        }
         const std::optional<std::string> decoded = DecodeBase64(value);
         if (!decoded || !LooksLikeText(*decoded)) {
             if (noted.binaryText.insert(property.name).second)
@@ -349,6 +354,7 @@ void ReadCard(const std::vector<std::string_view>& lines, std::size_t begin, std
     card.line = firstLine;
     card.unknownCharsets.clear();
     card.binaryText.clear();
+    card.binaryData.clear();
     card.nestedCards.clear();
     card.malformedLines.clear();
     noted.Clear();

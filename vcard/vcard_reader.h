@@ -38,9 +38,11 @@ struct Card {
     // Each unknown character set once, only when a value in it had bytes beyond ASCII, which it
     // could have meant otherwise.
     std::vector<UnknownCharset> unknownCharsets;
-    // Properties (upper case, each once) whose BASE64 value is not text, left out. PHOTO, LOGO,
-    // SOUND and KEY, binary by nature, are left out without a word.
+    // Properties (upper case, each once) whose BASE64 value is not text, left out.
     std::vector<std::string> binaryText;
+    // PHOTO, LOGO, SOUND and KEY (each once) whose value was BASE64 data, binary by nature and
+    // left out.
+    std::vector<std::string> binaryData;
     // The lines (counted from 1) of cards found inside the card, 2.1's AGENT, left out.
     std::vector<std::size_t> nestedCards;
     // The lines inside the card that are not properties (no ":" after a name), left out.

@@ -21,6 +21,8 @@ std::string ChangeText(const Change& change) {
         return change.labels + " ignoré (BASE64 qui n'est pas du texte)";
     if (change.kind == Change::NestedCard)
         return "fiche imbriquée ignorée (ligne " + std::to_string(change.count) + ")";
+    if (change.kind == Change::NoField)
+        return change.labels + " ignoré (aucun champ ne peut le recevoir)";
     if (change.kind == Change::MalformedLine)
         return "ligne " + std::to_string(change.count) + " illisible, ignorée";
     std::string text(change.label);
@@ -59,6 +61,7 @@ std::string ChangeText(const Change& change) {
     case Change::BinaryText:
     case Change::NestedCard:
     case Change::MalformedLine:
+    case Change::NoField:
         break;
     }
     return text;

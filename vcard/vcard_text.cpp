@@ -140,13 +140,10 @@ std::vector<std::string_view> SplitUnescaped(std::string_view value, char separa
     return parts;
 }
 
-std::string Unescape(std::string_view value, Escapes escapes) {
-    std::string out;
-    Unescape(value, escapes, out);
-    return out;
-}
+namespace {
 
-void Unescape(std::string_view value, Escapes escapes, std::string& out) {
+// Unescape, and with `comma21` "\," read as a comma in 2.1 too.
+void UnescapeWith(std::string_view value, Escapes escapes, bool comma21, std::string& out) {
     out.clear();
     out.reserve(value.size());
     for (std::size_t i = 0; i < value.size(); ++i) {
@@ -166,7 +163,7 @@ void Unescape(std::string_view value, Escapes escapes, std::string& out) {
         }
         const char next = value[i + 1];
         if (escapes == Escapes::Version21) {
-            if (next == ';' || next == '\\') {
+            if (next == ';' || next == '\\' || (comma21 && next == ',')) {
                 out += next;
                 ++i;
             } else {
@@ -180,6 +177,22 @@ void Unescape(std::string_view value, Escapes escapes, std::string& out) {
             ++i;
         }
     }
+}
+
+} // namespace
+
+std::string Unescape(std::string_view value, Escapes escapes) {
+    std::string out;
+    Unescape(value, escapes, out);
+    return out;
+}
+
+void Unescape(std::string_view value, Escapes escapes, std::string& out) {
+    UnescapeWith(value, escapes, false, out);
+}
+
+void UnescapeUri(std::string_view value, Escapes escapes, std::string& out) {
+    UnescapeWith(value, escapes, true, out);
 }
 
 std::string DecodeQuotedPrintable(std::string_view text) {

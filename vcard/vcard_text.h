@@ -44,6 +44,10 @@ void ForEachUnescapedPart(std::string_view value, char separator, OnPart onPart)
 std::string Unescape(std::string_view value, Escapes escapes);
 // The same into `out`, whose storage is reused.
 void Unescape(std::string_view value, Escapes escapes, std::string& out);
+// A web address as plain text into `out`. Writers give it bare or escaped as text ("\," and
+// "\;", as vCard servers built on Python's vobject write it); no web address holds a backslash,
+// so "\," means a comma in 2.1 too, which escapes only ";".
+void UnescapeUri(std::string_view value, Escapes escapes, std::string& out);
 
 // Quoted-printable bytes decoded ("=XX"); a "=" that starts no pair stays as it is.
 std::string DecodeQuotedPrintable(std::string_view text);

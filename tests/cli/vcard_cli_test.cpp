@@ -3,14 +3,20 @@
 
 #include "directory/directory_file.h"
 #include "tests/support/temp_folder.h"
+#include "vcard/vcard_export.h"
 
+#include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace kalepo {
 namespace {
@@ -395,6 +401,242 @@ TEST_F(VCardCli, ExportIntoANamedPipeWritesThroughIt) {
     struct stat st {};
     ASSERT_EQ(::lstat(path("tube").c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// kalepo-cli as a process of its own, started without a shell and with the stop signals at their
+// defaults (a script's background job would have Ctrl+C ignored), so that the test can signal it.
+class StartedCli {
+public:
+    StartedCli(const std::vector<std::string>& arguments, const std::string& errPath) {
+        std::vector<char*> argv{const_cast<char*>(KALEPO_CLI)};
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&files, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t none;
+        sigemptyset(&none);
+        sigset_t stops;
+        sigemptyset(&stops);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+            sigaddset(&stops, signal);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setsigdefault(&attributes, &stops);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        if (::posix_spawn(&pid_, KALEPO_CLI, &files, &attributes, argv.data(), environ) != 0)
+            pid_ = -1;
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&files);
+    }
+    ~StartedCli() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            wait();
+        }
+    }
+    StartedCli(const StartedCli&) = delete;
+    StartedCli& operator=(const StartedCli&) = delete;
+
+    pid_t pid() const { return pid_; }
+    void signal(int number) const { ::kill(pid_, number); }
+    // The raw wait status.
+    int wait() {
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        pid_ = -1;
+        return status;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// A split export of many cards stopped part way: by a signal, by a kill, by a run beside it.
+class SplitInterrupted : public VCardCli {
+protected:
+    // Enough entries that a run signalled once its first cards are written is still writing when
+    // the signal comes. The runs that go on to the end write fewer (SIGKILL and SIGSTOP take
+    // effect at once): a whole export is flushed to the disk, and removing that many flushed
+    // files is slow on a busy disk.
+    static constexpr int kEntriesStopped = 20000;
+    static constexpr int kEntriesWhole = 5000;
+
+    void writeLargeDirectory(int entries) {
+        DirectoryTree tree;
+        for (int i = 0; i < entries; ++i) {
+            auto record = std::make_unique<EntryRecord>();
+            record->TelPro.assign("01 23 45 " + std::to_string(i));
+            tree.AddChildEntry(nullptr, std::string("Entr\xE9") + "e " + std::to_string(i),
+                               std::move(record));
+        }
+        SaveDirectory(tree, path("grand.kxt"));
+    }
+
+    std::vector<std::string> splitArguments(const std::string& target) const {
+        return {"export-vcard", "--split", path(target), path("grand.kxt")};
+    }
+
+    // The hidden entries beside the pair: work folders, whole or part-written.
+    std::set<std::string> hiddenEntries() const {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.front() == '.')
+                names.insert(name);
+        }
+        return names;
+    }
+
+    // Waits until a run has a work folder with cards already written in it: the export is then
+    // part way. Its name, or empty when none came within a minute.
+    std::string workFolderPartWritten() const {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (std::chrono::steady_clock::now() < giveUp) {
+            for (const std::string& name : hiddenEntries()) {
+                std::error_code error;
+                if (!std::filesystem::is_empty(path(name), error) && !error)
+                    return name;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return {};
+    }
+
+    // The cards the export must hold, by file name.
+    std::map<std::string, std::string> expectedCards() const {
+        std::map<std::string, std::string> cards;
+        vcard::ForEachExportedCard(LoadDirectory(path("grand.kxt"), RecordAccess::ReadOnly),
+                                   [&](std::string_view uid, std::string_view card) {
+                                       cards.emplace(std::string(uid) + ".vcf", card);
+                                   });
+        return cards;
+    }
+    std::map<std::string, std::string> cardsIn(std::string_view target) const {
+        std::map<std::string, std::string> cards;
+        for (const auto& entry : std::filesystem::directory_iterator(path(target)))
+            cards.emplace(entry.path().filename().string(), ReadFileBytes(entry.path().string()));
+        return cards;
+    }
+};
+
+struct StopCase {
+    const char* name;
+    int signal;
+    bool targetIsEmptyFolder; // or nothing there
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SplitStoppedBySignal : public SplitInterrupted,
+                             public ::testing::WithParamInterface<StopCase> {};
+
+// Ctrl+C, SIGTERM or a closed terminal part way: the run removes its work folder and ends by the
+// signal, as a shell expects (status 128 + the signal); the place is as it was.
+TEST_P(SplitStoppedBySignal, LeavesNoWorkFolderAndThePlaceAsItWas) {
+    writeLargeDirectory(kEntriesStopped);
+    if (GetParam().targetIsEmptyFolder)
+        std::filesystem::create_directory(path("contacts"));
+    const ino_t before = GetParam().targetIsEmptyFolder ? inode("contacts") : 0;
+    StartedCli run(splitArguments("contacts"), path("err"));
+    ASSERT_GT(run.pid(), 0);
+    ASSERT_NE(workFolderPartWritten(), "") << "the export never started writing";
+    run.signal(GetParam().signal);
+    const int status = run.wait();
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exited with " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), GetParam().signal);
+    EXPECT_EQ(hiddenEntries(), std::set<std::string>{});
+    EXPECT_EQ(ReadFileBytes(path("err")), "");
+    if (GetParam().targetIsEmptyFolder) {
+        EXPECT_TRUE(std::filesystem::is_empty(path("contacts")));
+        EXPECT_EQ(inode("contacts"), before);
+    } else {
+        EXPECT_FALSE(exists("contacts"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SplitStoppedBySignal,
+                         ::testing::Values(StopCase{"Terminate", SIGTERM, false},
+                                           StopCase{"TerminateOverAnEmptyFolder", SIGTERM, true},
+                                           StopCase{"Interrupt", SIGINT, true},
+                                           StopCase{"HangUp", SIGHUP, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A kill leaves the work folder, as nothing can stop it; the next run towards the same place
+// removes it and writes the export whole.
+TEST_F(SplitInterrupted, TheNextRunRemovesWhatAKilledOneLeft) {
+    writeLargeDirectory(kEntriesWhole);
+    {
+        StartedCli run(splitArguments("contacts"), path("err"));
+        ASSERT_NE(workFolderPartWritten(), "");
+        run.signal(SIGKILL);
+        run.wait();
+    }
+    ASSERT_EQ(hiddenEntries().size(), 1u) << "the kill left no work folder to remove";
+    const CliRun again = cli("export-vcard --split " + path("contacts") + " " + path("grand.kxt"));
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.err, "");
+    EXPECT_EQ(hiddenEntries(), std::set<std::string>{});
+    EXPECT_EQ(cardsIn("contacts"), expectedCards());
+}
+
+// A run that is only slow (here stopped) keeps its work folder while another runs towards the same
+// place; that one's export takes the place, and the slow one then fails and cleans up after
+// itself.
+TEST_F(SplitInterrupted, ALiveRunsWorkFolderIsLeftToIt) {
+    writeLargeDirectory(kEntriesWhole);
+    StartedCli slow(splitArguments("contacts"), path("slow-err"));
+    const std::string slowFolder = workFolderPartWritten();
+    ASSERT_NE(slowFolder, "");
+    slow.signal(SIGSTOP);
+    const CliRun other = cli("export-vcard --split " + path("contacts") + " " + path("grand.kxt"));
+    EXPECT_EQ(other.status, 0);
+    EXPECT_EQ(other.err, "");
+    EXPECT_EQ(hiddenEntries(), std::set<std::string>{slowFolder});
+    slow.signal(SIGCONT);
+    const int status = slow.wait();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(ReadFileBytes(path("slow-err")),
+              "Le dossier " + path("contacts") + " n'est pas vide.\n");
+    EXPECT_EQ(hiddenEntries(), std::set<std::string>{});
+    EXPECT_EQ(cardsIn("contacts"), expectedCards());
+}
+
+// A link to an empty folder is written through: the cards land in the folder it points to and the
+// link stays a link. A link to a folder in use is refused like the folder.
+TEST_F(VCardCli, SplitThroughALinkWritesIntoTheFolderItPointsTo) {
+    writeDirectory("amis.kxt");
+    std::filesystem::create_directory(path("reel"));
+    std::filesystem::create_directory_symlink("reel", path("lien"));
+    for (const char* slash : {"", "/"}) {
+        const CliRun run =
+            cli("export-vcard --split " + path("lien") + slash + " " + path("amis.kxt"));
+        EXPECT_EQ(run.status, 0) << slash;
+        EXPECT_EQ(run.err, "") << slash;
+        EXPECT_TRUE(std::filesystem::is_symlink(path("lien")));
+        EXPECT_EQ(std::filesystem::read_symlink(path("lien")), "reel");
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(path("reel")))
+            names.insert(entry.path().filename().string());
+        EXPECT_EQ(names.size(), 5u);
+        std::filesystem::remove_all(path("reel"));
+        std::filesystem::create_directory(path("reel"));
+    }
+    WriteFileBytes(path("reel/autre.vcf"), "x");
+    const CliRun full = cli("export-vcard --split " + path("lien") + " " + path("amis.kxt"));
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "Le dossier " + path("lien") + " n'est pas vide.\n");
+    EXPECT_EQ(ReadFileBytes(path("reel/autre.vcf")), "x");
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
 }
 
 } // namespace

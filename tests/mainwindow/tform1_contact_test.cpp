@@ -198,7 +198,8 @@ INSTANTIATE_TEST_SUITE_P(Fields, StoredNumbers,
                                            StoredNumberCase{"CrLf", "123\r\nATZ"},
                                            StoredNumberCase{"EscapeAndBell", "0123\x1b[2J\a"},
                                            StoredNumberCase{"Nul", std::string("0123\0ATH", 8)},
-                                           StoredNumberCase{"CodePageLetter", "0123 \xe9"}),
+                                           StoredNumberCase{"UndefinedByte", "0123\x81"},
+                                           StoredNumberCase{"Delete", "0123\x7f"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Dialling, TheDiallerGetsTheFourTextsAndNoPortIsOpened) {

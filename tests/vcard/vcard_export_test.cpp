@@ -1,5 +1,6 @@
 // The export's text, and export then import giving back the same tree and fields.
 
+#include "directory/codepage.h"
 #include "directory/directory_file.h"
 #include "tests/vcard/sample_trees.h"
 #include "vcard/vcard_export.h"
@@ -42,7 +43,7 @@ TEST(ExportVCards, WritesEachEntryAsOneCard30) {
                                                "TEL;TYPE=fax:03\r\n"
                                                "TEL;TYPE=cell:04\r\n"
                                                "EMAIL;TYPE=internet:p@x.fr\r\n"
-                                               "URL:http://x.fr/?ll=48.85,2.35;z=3\r\n"
+                                               "URL:http://x.fr/?ll=48.85\\,2.35\\;z=3\r\n"
                                                "ADR:;;1 rue\\nParis;;;;\r\n"
                                                "LABEL:1 rue\\nParis\r\n"
                                                "NOTE:a\\;b\\\\c \xC3\xA9t\xC3\xA9\r\n"
@@ -128,6 +129,80 @@ TEST(VCardText, EscapesAndUnescapesEachOther) {
     EXPECT_EQ(EscapeText(plain), "a\\\\b\\;c\\,d\\ne:f\\n");
     EXPECT_EQ(Unescape(EscapeText(plain), Escapes::Modern), plain);
     EXPECT_EQ(EscapeText("x\ry\nz"), "x\\ny\\nz");
+}
+
+// Web addresses that hold commas and semicolons. Python's vobject, behind contact programs and
+// CardDAV servers, reads URL as text and keeps only what comes before its first bare comma: the
+// export escapes both, as such a server writes them itself.
+struct WebCase {
+    const char* name;
+    std::string web;     // the field, code page
+    std::string urlLine; // as exported
+};
+
+std::ostream& operator<<(std::ostream& out, const WebCase& c) {
+    return out << c.name;
+}
+
+class WebAddressExport : public ::testing::TestWithParam<WebCase> {};
+
+TEST_P(WebAddressExport, SurvivesAReaderOfTextAndComesBackWhole) {
+    const WebCase& c = GetParam();
+    DirectoryTree tree;
+    tree.AddChildEntry(nullptr, "A", Record({"", "", "", "", "", c.web}));
+    const std::string text = ExportVCards(tree);
+    const std::size_t at = text.find("\r\nURL:");
+    ASSERT_NE(at, std::string::npos) << text;
+    const std::string line = text.substr(at + 2, text.find("\r\n", at + 2) - at - 2);
+    EXPECT_EQ(line, c.urlLine);
+    // As vobject reads it: the first of the value's comma-separated texts.
+    const std::string_view value = std::string_view(line).substr(4);
+    EXPECT_EQ(Unescape(SplitUnescaped(value, ',').front(), Escapes::Modern), Cp1252ToUtf8(c.web));
+    DirectoryTree imported;
+    ImportCards(ReadCards(text), "inutile", imported);
+    EXPECT_EQ(imported.topLevel(0)->record().Web.text(), c.web);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Forms, WebAddressExport, ::testing::Values(
+    WebCase{"Plain", "http://exemple.fr/", "URL:http://exemple.fr/"},
+    WebCase{"QueryWithSemicolonAndComma", "http://x.fr/a?b=1;c=2,3",
+            "URL:http://x.fr/a?b=1\\;c=2\\,3"},
+    WebCase{"MapCoordinates", "https://exemple.fr/carte?ll=48.85,2.35&z=3",
+            "URL:https://exemple.fr/carte?ll=48.85\\,2.35&z=3"},
+    WebCase{"SeveralCommas", "http://x.fr/,,a,", "URL:http://x.fr/\\,\\,a\\,"},
+    // Not a web address, but a pair written elsewhere may hold it: it comes back as it was.
+    WebCase{"Backslashes", "\\\\serveur\\partage\\n", "URL:\\\\\\\\serveur\\\\partage\\\\n"},
+    WebCase{"Accents", "http://exemple.fr/\xE9t\xE9,1",
+            "URL:http://exemple.fr/\xC3\xA9t\xC3\xA9\\,1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+// What other programs write, escaped as text or bare, in each version: the same web address.
+TEST(WebAddressImport, ReadsEscapedAndBareFormsAlike) {
+    const std::string_view web = "http://x.fr/a?b=1;c=2,3";
+    struct Case {
+        std::string_view version;
+        std::string_view line;
+    };
+    const Case cases[] = {
+        {"3.0", "URL:http://x.fr/a?b=1;c=2,3"},
+        {"3.0", "URL:http://x.fr/a?b=1\\;c=2\\,3"},
+        {"3.0", "item1.URL;type=pref:http\\://x.fr/a?b=1\\;c=2\\,3"},
+        {"2.1", "URL:http://x.fr/a?b=1;c=2,3"},
+        {"2.1", "URL:http://x.fr/a?b=1\\;c=2\\,3"},
+        {"2.1", "URL;WORK:http://x.fr/a?b=1;c=2\\,3"},
+        {"4.0", "URL:http://x.fr/a?b=1;c=2,3"},
+        {"4.0", "URL;TYPE=work:http://x.fr/a?b=1\\;c=2\\,3"},
+    };
+    for (const Case& c : cases) {
+        const std::string card = "BEGIN:VCARD\r\nVERSION:" + std::string(c.version) +
+                                 "\r\nFN:A\r\n" + std::string(c.line) + "\r\nEND:VCARD\r\n";
+        DirectoryTree tree;
+        const ImportResult result = ImportCards(ReadCards(card), "c", tree);
+        EXPECT_EQ(tree.topLevel(0)->child(0)->record().Web.text(), web) << card;
+        EXPECT_TRUE(result.changed.empty()) << card;
+    }
 }
 
 TEST(ExportThenImport, GivesTheSameTreeAndFieldsByteForByte) {

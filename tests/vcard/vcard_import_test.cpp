@@ -3,6 +3,8 @@
 // what the report says.
 
 #include "directory/directory_file.h"
+#include "tests/support/temp_folder.h"
+#include "vcard/vcard_facts.h"
 #include "vcard/vcard_import.h"
 #include "vcard/vcard_reader.h"
 #include "vcard/vcard_report.h"
@@ -116,8 +118,8 @@ INSTANTIATE_TEST_SUITE_P(RfcExamples, ImportOneCard, ::testing::Values(
         {.TelPro = "+1-919-676-9515", .TelFax = "+1-919-676-9564",
          .Mail = "Frank_Dawson@Lotus.com", .Web = "http://home.earthlink.net/~fdawson",
          .Adresse = "6544 Battleford Drive\r\n27613-3502 Raleigh\r\nNC\r\nU.S.A.",
-         .Notes = "Mail : fdawson@earthlink.net"},
-        "Fiche 1 (Frank Dawson) : Notes, 1 valeur en plus ajoutée (Mail)"},
+         .Notes = "Mail : fdawson@earthlink.net\r\nSoci\xE9t\xE9 : Lotus Development Corporation"},
+        "Fiche 1 (Frank Dawson) : Notes, 2 valeurs en plus ajoutées (Mail, Société)"},
     ImportCase{"Rfc2426TimHowes", Crlf({
         "BEGIN:vCard",
         "VERSION:3.0",
@@ -131,8 +133,9 @@ INSTANTIATE_TEST_SUITE_P(RfcExamples, ImportOneCard, ::testing::Values(
         "END:vCard"}),
         {"contacts"}, "Tim Howes",
         {.TelPro = "+1-415-937-3419", .TelFax = "+1-415-528-4164", .Mail = "howes@netscape.com",
-         .Adresse = "501 E. Middlefield Rd.\r\n94043 Mountain View\r\nCA\r\nU.S.A."},
-        ""},
+         .Adresse = "501 E. Middlefield Rd.\r\n94043 Mountain View\r\nCA\r\nU.S.A.",
+         .Notes = "Soci\xE9t\xE9 : Netscape Communications Corp."},
+        "Fiche 1 (Tim Howes) : Notes, 1 valeur en plus ajoutée (Société)"},
     ImportCase{"Rfc6350SimonPerreault", Crlf({
         "BEGIN:VCARD",
         "VERSION:4.0",
@@ -159,8 +162,10 @@ INSTANTIATE_TEST_SUITE_P(RfcExamples, ImportOneCard, ::testing::Values(
         {.TelPro = "+1-418-656-9254", .TelMobile = "+1-418-262-6501",
          .Mail = "simon.perreault@viagenie.ca", .Web = "http://nomis80.org",
          .Adresse = "Suite D2-630\r\n2875 Laurier\r\nG1V 2M2 Quebec\r\nQC\r\nCanada",
-         .Notes = "Tel pro poste : 102"},
-        "Fiche 1 (Simon Perreault) : Notes, 1 valeur en plus ajoutée (Tel pro poste)"},
+         .Notes = "Tel pro poste : 102\r\nSoci\xE9t\xE9 : Viagenie\r\nAnniversaire : 03/02\r\n"
+                  "Mariage : 20090808T1430-0500"},
+        "Fiche 1 (Simon Perreault) : Notes, 4 valeurs en plus ajoutées (Tel pro poste, Société, "
+        "Anniversaire, Mariage) ; KEY ignoré (aucun champ ne peut le recevoir)"},
     ImportCase{"VCard21SpecNameOnlyInN", Crlf({
         "BEGIN:VCARD",
         "VERSION:2.1",
@@ -173,6 +178,7 @@ INSTANTIATE_TEST_SUITE_P(RfcExamples, ImportOneCard, ::testing::Values(
         {.TelPro = "+1 (919) 555-1234", .TelFax = "+1 (919) 555-9876",
          .TelMobile = "+1 (919) 554-6758"},
         ""},
+    // The parts say all the label says and more: they go in the field, the label adds nothing.
     ImportCase{"Rfc6350LabelParameterWithBackslashEscapes", Crlf({
         "BEGIN:VCARD",
         "VERSION:4.0",
@@ -180,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(RfcExamples, ImportOneCard, ::testing::Values(
         "ADR;TYPE=home;LABEL=\"12 St James Sq\\nLondon\":;;12 St James Sq;London;;SW1;UK",
         "END:VCARD"}),
         {"contacts"}, "Simon Perreault",
-        {.Adresse = "12 St James Sq\r\nLondon"}, ""},
+        {.Adresse = "12 St James Sq\r\nSW1 London\r\nUK"}, ""},
     ImportCase{"LabelParameterEscapes", Crlf({
         "BEGIN:VCARD",
         "VERSION:4.0",
@@ -227,8 +233,9 @@ INSTANTIATE_TEST_SUITE_P(ProgramExports, ImportOneCard, ::testing::Values(
         {"contacts"}, "H\xE9l\xE8ne Martin",
         {.TelPrive = "01 45 00 00 00", .TelPro = "01 42 14 20 00",
          .Mail = "helene.martin@exemple.fr",
-         .Adresse = "29 boulevard Haussmann\r\n75009 Paris\r\nFrance"},
-        ""},
+         .Adresse = "29 boulevard Haussmann\r\n75009 Paris\r\nFrance",
+         .Notes = "Soci\xE9t\xE9 : Soci\xE9t\xE9 G\xE9n\xE9rale"},
+        "Fiche 1 (Hélène Martin) : Notes, 1 valeur en plus ajoutée (Société)"},
     ImportCase{"Phone30GroupsEscapedColonAndPhoto", Crlf({
         "BEGIN:VCARD",
         "VERSION:3.0",
@@ -249,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(ProgramExports, ImportOneCard, ::testing::Values(
         {"contacts"}, "Chlo\xE9 Durand",
         {.TelPrive = "01 40 00 00 00", .TelMobile = "06 11 22 33 44", .Mail = "chloe@icloud.com",
          .Web = "http://chloe.exemple.fr", .Adresse = "5 rue Lepic\r\n75018 Paris\r\nFrance"},
-        ""},
+        "Fiche 1 (Chloé Durand) : PHOTO ignoré (aucun champ ne peut le recevoir)"},
     ImportCase{"OnlineBook30CategoriesAndEscapes", Crlf({
         "BEGIN:VCARD",
         "VERSION:3.0",
@@ -266,8 +273,9 @@ INSTANTIATE_TEST_SUITE_P(ProgramExports, ImportOneCard, ::testing::Values(
         {"myContacts"}, "Marc Petit",
         {.TelPro = "+33 1 23 45 67 89", .TelMobile = "+33 6 98 76 54 32", .Mail = "marc@gmail.com",
          .Notes = "Rencontr\xE9 au salon, stand 12; rappeler.\r\nDossier \\2026\r\n"
-                  "Mail : marc.petit@societe.fr\r\nCat\xE9gories : Travail"},
-        "Fiche 1 (Marc Petit) : Notes, 2 valeurs en plus ajoutées (Mail, Catégories)"},
+                  "Mail : marc.petit@societe.fr\r\nSoci\xE9t\xE9 : Soci\xE9t\xE9\r\n"
+                  "Cat\xE9gories : Travail"},
+        "Fiche 1 (Marc Petit) : Notes, 3 valeurs en plus ajoutées (Mail, Société, Catégories)"},
     ImportCase{"MailProgram40LabelParameter", Crlf({
         "BEGIN:VCARD",
         "VERSION:4.0",
@@ -323,10 +331,13 @@ INSTANTIATE_TEST_SUITE_P(Rules, ImportOneCard, ::testing::Values(
         "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=ISO-8859-1:Andr\xE9\r\n"
         "NOTE;CHARSET=ISO-8859-15:\xA4 5\r\nEND:VCARD\r\n",
         {"contacts"}, "Andr\xE9", {.Notes = "\x80 5"}, ""},
+    // A program's own property is its bookkeeping; what a person wrote goes to the notes.
     ImportCase{"UnknownPropertiesIgnoredMalformedLineReported",
         "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:A\r\nX-SKYPE:a.b\r\nBDAY:1990-01-01\r\n"
         "NICKNAME:Bibi\r\nnot a property line\r\nEND:VCARD\r\n",
-        {"contacts"}, "A", {}, "Fiche 1 (A) : ligne 7 illisible, ignorée"},
+        {"contacts"}, "A", {.Notes = "Surnom : Bibi\r\nAnniversaire : 01/01/1990"},
+        "Fiche 1 (A) : Notes, 2 valeurs en plus ajoutées (Surnom, Anniversaire) ; "
+        "ligne 7 illisible, ignorée"},
     ImportCase{"PlacePathWithSlashInTitle",
         "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:X\r\nCATEGORIES:Clients/A\xE2\x88\x95" "B\r\nEND:VCARD\r\n",
         {"Clients", "A/B"}, "X", {}, ""},
@@ -397,7 +408,8 @@ INSTANTIATE_TEST_SUITE_P(Rules, ImportOneCard, ::testing::Values(
         "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:A\r\nNOTE;ENCODING=BASE64:AAEC/w==\r\n\r\n"
         "PHOTO;ENCODING=BASE64;TYPE=JPEG:/9j/4AAQ\r\n\r\nEND:VCARD\r\n",
         {"contacts"}, "A", {},
-        "Fiche 1 (A) : NOTE ignoré (BASE64 qui n'est pas du texte)"}
+        "Fiche 1 (A) : NOTE ignoré (BASE64 qui n'est pas du texte) ; "
+        "PHOTO ignoré (aucun champ ne peut le recevoir)"}
 ));
 // Text from elsewhere reaches a modem, a printer and a terminal: one-line fields and titles keep
 // no control character, memos only their line ends and TABs, and every change is reported.
@@ -486,7 +498,79 @@ INSTANTIATE_TEST_SUITE_P(Quirks, ImportOneCard, ::testing::Values(
         "END:VCARD"}),
         {"contacts"}, "A",
         {.TelPrive = "+33-4-00", .TelPro = "+33-1-23-45-67-89", .Notes = "Tel pro poste : 102"},
-        "Fiche 1 (A) : Notes, 1 valeur en plus ajoutée (Tel pro poste)"}
+        "Fiche 1 (A) : Notes, 1 valeur en plus ajoutée (Tel pro poste)"},
+    // A LABEL goes with the ADR of its kind, whatever their order; one that only names the
+    // address loses it nothing, and is kept too.
+    ImportCase{"LabelsPairWithTheAdrOfTheirKind", Crlf({
+        "BEGIN:VCARD", "VERSION:3.0", "FN:A",
+        "ADR;TYPE=home:;;5 rue Basse;Lyon;;69001;",
+        "ADR;TYPE=work:;;1 rue Haute;Paris;;75001;France",
+        "LABEL;TYPE=work:BusinessOffice",
+        "LABEL;TYPE=home:5 rue Basse\\n69001 Lyon",
+        "END:VCARD"}),
+        {"contacts"}, "A",
+        {.Adresse = "5 rue Basse\r\n69001 Lyon",
+         .Notes = "Adresse : 1 rue Haute\r\n75001 Paris\r\nFrance\r\nAdresse : BusinessOffice"},
+        "Fiche 1 (A) : Notes, 2 valeurs en plus ajoutées (Adresse)"},
+    // Each says what the other does not: the fuller in the field, the other in the notes.
+    ImportCase{"LabelFullerThanItsAdrGoesInTheField", Crlf({
+        "BEGIN:VCARD", "VERSION:3.0", "FN:A",
+        "LABEL:Campus Nord\\, b\xC3\xA2timent C",
+        "ADR:;;;Lyon;;;",
+        "END:VCARD"}),
+        {"contacts"}, "A",
+        {.Adresse = "Campus Nord, b\xE2timent C", .Notes = "Adresse : Lyon"},
+        "Fiche 1 (A) : Notes, 1 valeur en plus ajoutée (Adresse)"},
+    // The label says all the parts say, laid out as the writer wanted: it alone is kept.
+    ImportCase{"LabelSayingAllItsAdrSaysIsKeptAlone", Crlf({
+        "BEGIN:VCARD", "VERSION:3.0", "FN:A",
+        "ADR;TYPE=dom,home,postal,parcel:;;123 Main Street;Any Town;CA;91921-1234",
+        "LABEL;TYPE=dom,home,postal,parcel:Mr.John Q. Public\\, Esq.\\nMail Drop: TNE QB\\n"
+        "123 Main Street\\nAny Town\\, CA  91921-1234\\nU.S.A.",
+        "END:VCARD"}),
+        {"contacts"}, "A",
+        {.Adresse = "Mr.John Q. Public, Esq.\r\nMail Drop: TNE QB\r\n123 Main Street\r\n"
+                    "Any Town, CA  91921-1234\r\nU.S.A."},
+        ""}
+));
+
+// What a card says of its person that no field holds goes to the notes, after the values that
+// reach the person and in one order whatever the card's; what can go nowhere is named in the
+// report.
+INSTANTIATE_TEST_SUITE_P(NothingDroppedInSilence, ImportOneCard, ::testing::Values(
+    ImportCase{"FactsGoToTheNotesInOneOrder", Crlf({
+        "BEGIN:VCARD", "VERSION:4.0", "FN:A",
+        "CATEGORIES:contacts,Travail",
+        "IMPP:xmpp:a@exemple.fr",
+        "NICKNAME:Jim,Jimmie",
+        "ANNIVERSARY:19960415",
+        "BDAY:--04-15",
+        "ROLE:G\xC3\xA9rant",
+        "TITLE:Directeur\\, recherche",
+        "ORG:ABC\\, Inc.;Division;",
+        "END:VCARD"}),
+        {"contacts"}, "A",
+        {.Notes = "Soci\xE9t\xE9 : ABC, Inc., Division\r\nFonction : Directeur, recherche\r\n"
+                  "R\xF4le : G\xE9rant\r\nSurnom : Jim, Jimmie\r\nAnniversaire : 15/04\r\n"
+                  "Mariage : 15/04/1996\r\nMessagerie : xmpp:a@exemple.fr\r\n"
+                  "Cat\xE9gories : Travail"},
+        "Fiche 1 (A) : Notes, 8 valeurs en plus ajoutées (Société, Fonction, Rôle, Surnom, "
+        "Anniversaire, Mariage, Messagerie, Catégories)"},
+    // A company's card names it in FN and ORG alike: the title says it, the notes need not.
+    ImportCase{"CompanyCardSaysItsNameOnce", Crlf({
+        "BEGIN:VCARD", "VERSION:3.0", "FN:Boulangerie Martin", "ORG:Boulangerie Martin",
+        "TEL:01 02", "END:VCARD"}),
+        {"contacts"}, "Boulangerie Martin", {.TelPrive = "01 02"}, ""},
+    ImportCase{"PicturesSoundsAndKeysNamedOnceEach", Crlf({
+        "BEGIN:VCARD", "VERSION:3.0", "FN:A",
+        "PHOTO;VALUE=uri:http://exemple.fr/a.jpg",
+        "LOGO;ENCODING=b;TYPE=PNG:iVBORw0KGgo=",
+        "PHOTO;ENCODING=b;TYPE=JPEG:/9j/4AAQ",
+        "SOUND;ENCODING=b:UklGRg==",
+        "END:VCARD"}),
+        {"contacts"}, "A", {},
+        "Fiche 1 (A) : PHOTO ignoré (aucun champ ne peut le recevoir) ; LOGO ignoré (aucun champ "
+        "ne peut le recevoir) ; SOUND ignoré (aucun champ ne peut le recevoir)"}
 ));
 
 // What the window holds: a title of 255 characters, a path no real directory goes beyond.
@@ -513,6 +597,53 @@ INSTANTIATE_TEST_SUITE_P(Bounds, ImportOneCard, ::testing::Values(
         "Fiche 1 (X) : Catégories, coupé à 64 niveaux (il y en avait 70)"}
 ));
 // clang-format on
+
+// A card of another program whose LABEL only names the work address ("BusinessOffice"): the
+// address stays in the field, and the name, the organisation, the job, the birthday and the
+// nickname go to the notes; the photo, which can go nowhere, is named in the report.
+TEST(ImportText, ThirdPartyCardLosesNothingInSilence) {
+    const std::string file = kalepo::testing::ReadFileBytes(
+        std::string(KALEPO_SOURCE_DIR) + "/tests/vcard/fixtures/business-office.vcf");
+    DirectoryTree tree;
+    const ImportResult result = ImportText(file, "contacts", tree);
+    ASSERT_EQ(result.added, 1u);
+    ASSERT_EQ(EncodeOutline(tree), "contacts\r\n\tClaire Moreau\r\n");
+    EXPECT_EQ(FieldsOf(*tree.topLevel(0)->child(0)),
+              (Fields{.TelPro = "01 44 55 66 77",
+                      .Mail = "claire@atelier-moreau.fr",
+                      .Adresse = "18 rue des Archives\r\n75004 Paris\r\nFrance",
+                      .Notes = "Adresse : BusinessOffice\r\n"
+                               "Soci\xE9t\xE9 : Atelier Moreau, \xC9tudes\r\n"
+                               "Fonction : Architecte en chef\r\n"
+                               "Surnom : Clo\r\n"
+                               "Anniversaire : 21/06/1980"}));
+    EXPECT_EQ(ImportReportLines(result),
+              std::vector<std::string>{
+                  "Fiche 1 (Claire Moreau) : Notes, 5 valeurs en plus ajoutées (Adresse, "
+                  "Société, Fonction, Surnom, Anniversaire) ; PHOTO ignoré (aucun champ ne peut "
+                  "le recevoir)"});
+}
+
+// Dates as the French read them when they are plain dates; anything else as written.
+TEST(FactText, WritesPlainDatesTheFrenchWay) {
+    const FactMapping& birthday = *FactForProperty("BDAY");
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"1996-04-15", "15/04/1996"},
+        {"19960415", "15/04/1996"},
+        {"--0415", "15/04"},
+        {"--04-15", "15/04"},
+        {" 1996-04-15 ", "15/04/1996"},
+        {"1953-10-15T23:10:00Z", "1953-10-15T23:10:00Z"},
+        {"vers 1800", "vers 1800"},
+        {"1996-13-01", "1996-13-01"},
+        {"1996-04-00", "1996-04-00"},
+        {"1996-4-15", "1996-4-15"},
+        {"--04", "--04"},
+        {"", ""},
+    };
+    for (const auto& [value, shown] : cases)
+        EXPECT_EQ(FactText(birthday, value, Escapes::Modern), shown) << value;
+}
 
 // An empty file, or one of blank lines only or of zero bytes, is not vCard: nothing to add, and
 // an import says so instead of making an empty directory.

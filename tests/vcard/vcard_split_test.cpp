@@ -11,10 +11,14 @@
 #include "vcard/vcard_files.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace kalepo::vcard {
 namespace {
@@ -144,6 +148,70 @@ TEST_F(SplitExport, ManyCardsAllWrittenOrNoneLeft) {
     EXPECT_THROW(ExportDirectoryToFolder(folder.file("d.kxt"), split()), DirectoryError);
     fileio::SetFaultInjector(nullptr);
     EXPECT_EQ(madeBeside(), std::set<std::string>{});
+}
+
+// The id of a process that has ended.
+pid_t EndedProcessId() {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+// What runs towards the place left when they were killed goes before the export; whatever only
+// looks alike, or is still held by a live writer, stays.
+TEST_F(SplitExport, RemovesOnlyTheWorkFoldersOfKilledRunsForThePlace) {
+    const std::string ended = std::to_string(EndedProcessId());
+    const std::string self = std::to_string(::getpid());
+    auto folderWithACard = [&](const std::string& name) {
+        fs::create_directory(folder.file(name));
+        WriteFileBytes(folder.file(name) + "/carte.vcf", "x");
+    };
+    folderWithACard(".contacts.kalepo-split-" + ended + "-0");
+    // This process's own id on a folder it does not hold: a killed run's whose id came round.
+    folderWithACard(".contacts.kalepo-split-" + self + "-900");
+    const std::string heldByAWriter = ".contacts.kalepo-split-" + self + "-901";
+    const std::string link = ".contacts.kalepo-split-" + ended + "-2";
+    const std::set<std::string> kept = {heldByAWriter,
+                                        ".contacts.kalepo-split-1-0", // its writer still runs
+                                        ".autres.kalepo-split-" + ended + "-0", // another place's
+                                        // Not a work folder's name.
+                                        ".contacts.kalepo-split-" + ended + "-0.old",
+                                        ".contacts.kalepo-split--" + ended + "-0", link, "cible"};
+    for (const std::string& name : kept) {
+        if (name != link)
+            folderWithACard(name);
+    }
+    fs::create_directory_symlink("cible", folder.file(link));
+    const int held = ::open(folder.file(heldByAWriter).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+
+    ExportDirectoryToFolder(folder.file("d.kxt"), split());
+    ::close(held);
+    std::set<std::string> expected = kept;
+    expected.insert("contacts");
+    EXPECT_EQ(madeBeside(), expected);
+    EXPECT_EQ(ReadFileBytes(folder.file("cible/carte.vcf")), "x");
+}
+
+// A stop asked at any of the export's asks, the last one after the flush included, leaves no
+// folder and no work folder; once no ask stops it, the export is whole.
+TEST_F(SplitExport, AStopAtAnyAskLeavesNothing) {
+    for (int stopAt = 1;; ++stopAt) {
+        int asks = 0;
+        try {
+            ExportDirectoryToFolder(folder.file("d.kxt"), split(),
+                                    [&](std::size_t, std::size_t) { return ++asks < stopAt; });
+        } catch (const Cancelled&) {
+            EXPECT_EQ(madeBeside(), std::set<std::string>{}) << stopAt;
+            continue;
+        }
+        EXPECT_GE(stopAt, 3) << "asked too few times to be stopped before the rename";
+        EXPECT_EQ(madeBeside(), std::set<std::string>{"contacts"});
+        break;
+    }
 }
 
 } // namespace
