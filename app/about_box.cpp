@@ -47,14 +47,18 @@ QToolButton* AddLink(QWidget* parent, const char* name, const QString& address, 
     link->setToolTipDuration(kHintHidePause);
     link->setAutoRaise(true);
     link->setCursor(Qt::PointingHandCursor);
-    link->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab and opened by Space, as the mouse opens it with a click.
+    link->setFocusPolicy(Qt::TabFocus);
     link->setGeometry(place);
     QFont font = ArialFont(11);
     font.setUnderline(true);
     link->setFont(font);
     SetTextColour(link, kBlue);
-    // A link: no picture, no border, not even under the pointer.
-    link->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    // A link: no picture, no border, not even under the pointer; a dotted frame while it has
+    // the keyboard's focus, so that the keyboard's user sees where Space would go.
+    link->setStyleSheet(
+        QStringLiteral("QToolButton { border: 1px solid transparent; background: transparent; }"
+                       "QToolButton:focus { border: 1px dotted palette(text); }"));
     return link;
 }
 

@@ -1,14 +1,20 @@
-// kalepo-cli: check, dump and copy a directory without the window, for scripts and backups, and
-// take its entries out to vCard or bring vCard contacts in.
+// kalepo-cli: check, dump, copy and search a directory without the window, for scripts and
+// backups, and take its entries out to vCard or bring vCard contacts in.
 
+#include "cli/find_command.h"
 #include "cli/json_dump.h"
 #include "cli/standard_output.h"
+#include "cli/sync_command.h"
+#include "cli/sync_program.h"
 #include "cli/vcard_commands.h"
 #include "directory/directory_error.h"
 #include "directory/directory_file.h"
 #include "directory/outline_zero_byte.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <unistd.h>
 #include <new>
 #include <string>
 #include <string_view>
@@ -26,7 +32,9 @@ int Usage(std::FILE* out = stderr) {
                "  kalepo-cli copy SOURCE.kxt CIBLE.kxt  copie le répertoire sous un autre nom\n"
                "  kalepo-cli --help                     affiche cette aide\n",
                out);
+    std::fputs(std::string(kalepo::kFindUsage).c_str(), out);
     std::fputs(std::string(kalepo::kVCardUsage).c_str(), out);
+    std::fputs(std::string(kalepo::cli::kSyncUsage).c_str(), out);
     return out == stderr ? kExitUsage : 0;
 }
 
@@ -35,7 +43,26 @@ int WriteFailed() {
     return kExitLoadOrSave;
 }
 
+// The sync runs as kalepo-sync, with the same arguments: only a sync loads the network library.
+int RunSync(char** argv) {
+    char own[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", own, sizeof own - 1);
+    const std::string program =
+        length > 0 ? kalepo::cli::SyncProgramPath(std::string(own, static_cast<std::size_t>(length)))
+                   : std::string();
+    if (program.empty()) {
+        std::fputs("Le programme de synchronisation (kalepo-sync) est introuvable\n", stderr);
+        return kExitLoadOrSave;
+    }
+    std::fflush(nullptr);
+    ::execv(program.c_str(), argv);
+    std::fprintf(stderr, "Impossible de lancer %s : %s\n", program.c_str(), std::strerror(errno));
+    return kExitLoadOrSave;
+}
+
 int Run(std::string_view command, int argc, char** argv) {
+    if (command == "sync")
+        return RunSync(argv);
     if ((command == "--help" || command == "-h") && argc == 2)
         return Usage(stdout);
     // check and dump only read: the record file is opened for reading alone, so that a backup on
@@ -62,6 +89,8 @@ int Run(std::string_view command, int argc, char** argv) {
         kalepo::SaveDirectory(tree, argv[3]);
         return 0;
     }
+    if (const auto code = kalepo::RunFindCommand(command, argc, argv))
+        return *code;
     if (const auto code = kalepo::RunVCardCommand(command, argc, argv))
         return *code;
     return Usage();

@@ -126,32 +126,92 @@ DirectoryNode* DirectoryTree::AddChildEntry(DirectoryNode* parent, std::string_v
     return Append(parent, title, std::move(record));
 }
 
-std::size_t DirectoryNode::subtreeSize() const {
-    std::size_t size = 0;
-    std::vector<const DirectoryNode*> stack{this};
-    while (!stack.empty()) {
-        const DirectoryNode* n = stack.back();
-        stack.pop_back();
+std::size_t DirectoryNode::subtreeSize() const noexcept {
+    // Down to the first child, else on to the next sibling, climbing as far as needed but never
+    // above this node: the walk of NextInOrder kept inside the subtree.
+    std::size_t size = 1;
+    const DirectoryNode* n = this;
+    for (;;) {
+        if (!n->children_.empty()) {
+            n = n->children_.front().get();
+            ++size;
+            continue;
+        }
+        while (n != this && n->row_ + 1 >= n->parent_->children_.size())
+            n = n->parent_;
+        if (n == this)
+            return size;
+        n = n->parent_->children_[n->row_ + 1].get();
         ++size;
-        for (const auto& child : n->children_)
-            stack.push_back(child.get());
     }
-    return size;
+}
+
+namespace {
+
+// The node after `n` in absolute order within the subtree of `top`, or none.
+DirectoryNode* NextWithin(const DirectoryNode* top, const DirectoryNode* n) {
+    if (n->childCount() > 0)
+        return n->child(0);
+    for (; n != top; n = n->parent()) {
+        // Below `top`, every node has a parent, `top` itself at the highest.
+        const DirectoryNode* up = n->parent();
+        if (n->row() + 1 < up->childCount())
+            return up->child(n->row() + 1);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void DirectoryTree::HandOverRecords(DirectoryNode* from, DirectoryNode* to) noexcept {
+    for (DirectoryNode *f = from, *t = to; f && t; f = NextWithin(from, f), t = NextWithin(to, t))
+        HandOverRecord(f, t);
 }
 
 void DirectoryTree::DeleteEntry(DirectoryNode* node) {
     if (!node)
         return;
+    DetachEntry(node); // the node's destructor releases the subtree without recursion
+}
+
+DetachedEntry DirectoryTree::DetachEntry(DirectoryNode* node) noexcept {
+    DetachedEntry taken;
     DirectoryNode* owner = node->parent_;
-    const std::size_t removed = node->subtreeSize();
+    taken.parent = node->parent();
+    taken.row = node->row_;
+    taken.size = node->subtreeSize();
     auto& siblings = owner->children_;
-    std::unique_ptr<DirectoryNode> taken = std::move(siblings[node->row_]);
+    taken.node = std::move(siblings[node->row_]);
     siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(node->row_));
     for (std::size_t i = node->row_; i < siblings.size(); ++i)
         siblings[i]->row_ = i;
-    count_ -= removed;
+    // The root keeps pointing to the parent it left, so that parent() still answers within
+    // the detached subtree (a walk over it climbs no further than its root).
+    count_ -= taken.size;
     Forget();
-    taken.reset(); // the node's destructor releases the subtree without recursion
+    return taken;
+}
+
+void DirectoryTree::MakeRoomForChild(DirectoryNode* parent) {
+    auto& children = OwnerOf(parent)->children_;
+    if (children.size() == children.capacity())
+        children.reserve(std::max<std::size_t>(1, children.size() * 2));
+}
+
+DirectoryNode* DirectoryTree::AttachEntry(DetachedEntry& entry) {
+    DirectoryNode* owner = OwnerOf(entry.parent);
+    auto& siblings = owner->children_;
+    const std::size_t row = std::min(entry.row, siblings.size());
+    DirectoryNode* node = entry.node.get();
+    // Nothing has changed when the insert cannot find room: `entry` still holds the subtree.
+    siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(row), std::move(entry.node));
+    node->parent_ = owner;
+    for (std::size_t i = row; i < siblings.size(); ++i)
+        siblings[i]->row_ = i;
+    count_ += entry.size;
+    entry = DetachedEntry{};
+    Forget();
+    return node;
 }
 
 void DirectoryTree::ClearDirectory() {
@@ -240,16 +300,34 @@ void DirectoryTree::ReorderChildren(DirectoryNode* parent, const std::vector<std
 }
 
 void DirectoryTree::MoveNode(DirectoryNode* node, DirectoryNode* parent) {
-    DirectoryNode* owner = parent ? parent : root_.get();
+    MoveNode(node, parent, OwnerOf(parent)->children_.size());
+}
+
+void DirectoryTree::MoveNode(DirectoryNode* node, DirectoryNode* parent, std::size_t row) {
+    DirectoryNode* owner = OwnerOf(parent);
+    // The only step that can fail comes first: taken out, the node must have room to land.
+    if (owner != node->parent_)
+        MakeRoomForChild(parent);
     auto& siblings = node->parent_->children_;
     std::unique_ptr<DirectoryNode> taken = std::move(siblings[node->row_]);
     siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(node->row_));
     for (std::size_t i = node->row_; i < siblings.size(); ++i)
         siblings[i]->row_ = i;
+    auto& children = owner->children_;
+    const std::size_t at = std::min(row, children.size());
     node->parent_ = owner;
-    node->row_ = owner->children_.size();
-    owner->children_.push_back(std::move(taken));
+    children.insert(children.begin() + static_cast<std::ptrdiff_t>(at), std::move(taken));
+    for (std::size_t i = at; i < children.size(); ++i)
+        children[i]->row_ = i;
     Forget();
+}
+
+void DirectoryTree::Swap(DirectoryTree& other) noexcept {
+    std::swap(root_, other.root_);
+    std::swap(records_, other.records_);
+    std::swap(count_, other.count_);
+    Forget();
+    other.Forget();
 }
 
 std::size_t DirectoryTree::childCountOf(const DirectoryNode* parent) const {

@@ -50,8 +50,8 @@ public:
     int selectedImageIndex = 0;
 
     bool isAncestorOf(const DirectoryNode* other) const;
-    // The node and everything below it.
-    std::size_t subtreeSize() const;
+    // The node and everything below it. Takes no memory, so that it cannot fail.
+    std::size_t subtreeSize() const noexcept;
 
 private:
     friend class DirectoryTree;
@@ -62,6 +62,15 @@ private:
     std::vector<std::unique_ptr<DirectoryNode>> children_;
     StoredRecord record_ = nullptr; // in the tree's record store
     std::size_t row_ = 0;
+};
+
+// A subtree taken out of its tree whole. Its nodes and their records (in the tree's record store)
+// stay as they were, so that it can go back where it was: an undo of a deletion keeps it so.
+struct DetachedEntry {
+    std::unique_ptr<DirectoryNode> node;
+    DirectoryNode* parent = nullptr; // the parent it left; none for the top level
+    std::size_t row = 0;             // its position among those siblings
+    std::size_t size = 0;            // nodes in the subtree, the root included
 };
 
 class DirectoryTree {
@@ -91,6 +100,17 @@ public:
     DirectoryNode* AttachChild(PreparedEntry prepared) noexcept;
     // Releases the records of the node's whole subtree and removes it.
     void DeleteEntry(DirectoryNode* node);
+    // Takes the node with its subtree out of the tree, releasing nothing: the records stay in
+    // this tree's store for as long as the tree is not cleared. Cannot fail.
+    DetachedEntry DetachEntry(DirectoryNode* node) noexcept;
+    // Puts a subtree detached from this tree back under its parent at its row (at the end when
+    // the parent has fewer children now) and leaves `entry` empty. The parent must be in the tree.
+    // May throw std::bad_alloc (no room for one more child), changing nothing; never after
+    // MakeRoomForChild on that parent.
+    DirectoryNode* AttachEntry(DetachedEntry& entry);
+    // Room for one more child of `parent` (the top level when none), so that the next
+    // AttachEntry or MoveNode to it cannot fail. May throw std::bad_alloc, changing nothing.
+    void MakeRoomForChild(DirectoryNode* parent);
     std::size_t EntryCount() const { return count_; }
     // The node at an absolute index; DirectoryError "Index incorrect" outside 0..count-1.
     // Consecutive indices are answered from the node last returned, in constant time.
@@ -105,15 +125,27 @@ public:
     void SetRecord(DirectoryNode* node, std::unique_ptr<EntryRecord> record);
     // The same from a 758-byte block of the record file, without making an EntryRecord first.
     void SetRecordFromBlock(DirectoryNode* node, const char* block);
+    // Gives a node back a record that this tree's store already holds (one a node of it had
+    // before), without copying it.
+    void SetStoredRecord(DirectoryNode* node, StoredRecord record) { node->record_ = record; }
     // Hands the record of `from` over to `to` (the copy made by a subtree move) as it is stored,
     // without copying it; `from` is left with an all-zero record.
     void HandOverRecord(DirectoryNode* from, DirectoryNode* to);
+    // The same for every node of the subtree of `from`, each to the node at the same place in
+    // the subtree of `to`, which must have the same shape. Cannot fail.
+    void HandOverRecords(DirectoryNode* from, DirectoryNode* to) noexcept;
     // Reorders the children of `parent` (the top level when none) by `order`, which lists the
     // current positions in their new order.
     void ReorderChildren(DirectoryNode* parent, const std::vector<std::size_t>& order);
     // Moves the node, with its subtree, to the end of `parent`'s children (of the top level when
-    // none). The caller makes sure that `parent` is neither the node nor below it.
+    // none). The caller makes sure that `parent` is neither the node nor below it. May throw
+    // std::bad_alloc, changing nothing; never after MakeRoomForChild on that parent.
     void MoveNode(DirectoryNode* node, DirectoryNode* parent);
+    // The same, to be the child at `row` of `parent` once moved (the last when `row` is beyond).
+    void MoveNode(DirectoryNode* node, DirectoryNode* parent, std::size_t row);
+    // Exchanges the whole contents of two trees, nodes and record stores alike: every node keeps
+    // its place in memory and its record. Cannot fail.
+    void Swap(DirectoryTree& other) noexcept;
 
     std::size_t topLevelCount() const { return root_->children_.size(); }
     DirectoryNode* topLevel(std::size_t position) const { return root_->children_[position].get(); }
@@ -128,6 +160,7 @@ public:
 private:
     DirectoryNode* Append(DirectoryNode* parent, std::string_view title,
                           std::unique_ptr<EntryRecord> record);
+    DirectoryNode* OwnerOf(DirectoryNode* parent) const { return parent ? parent : root_.get(); }
     void Forget() const {
         rememberedNode_ = nullptr;
         rememberedIndex_ = -1;

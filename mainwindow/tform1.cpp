@@ -1,5 +1,6 @@
 #include "mainwindow/tform1.h"
 
+#include "mainwindow/accessible_names.h"
 #include "mainwindow/code_page_validator.h"
 #include "mainwindow/lazy_icon.h"
 #include "mainwindow/window_look.h"
@@ -66,6 +67,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     setUpKeys();
     setUpDialogsAndTimer();
     setUpCommands();
+    MakeWindowReadable(*this);
 }
 
 void TForm1::setUpCommands() {
@@ -85,6 +87,7 @@ void TForm1::setUpCommands() {
     connectHelp();
     connectOutput();
     connectVCard();
+    connectSync();
 }
 
 TForm1::~TForm1() = default;

@@ -35,6 +35,10 @@ class FindDialog;
 class HelpWindow;
 class PairWatcher;
 class StampCompleter;
+class SyncSession;
+struct SyncPlan;
+enum class SyncCaller;
+class UndoStack;
 class WindowChanges;
 struct ShownEntry;
 class PrintSource;
@@ -180,11 +184,20 @@ public:
     void Coller1Click();
     void N11Click();
 
+    // Undo and redo of the tree's changes (tform1_undo.cpp): "Annuler" and "Rétablir" at the top
+    // of the "A&rbre" menu (objects Annuler1 and Retablir1), greyed out while an entry is being
+    // created or edited, whose fields have their own undo.
+    void Annuler1Click();
+    void Retablir1Click();
+
     // Find (tform1_find.cpp): the modeless find dialog, whose Tag is where the next step starts.
     // It is made when first asked for, so that the start does not pay for it.
     FindDialog* findDialog();
     void Chercher1Click();
     void FindDialog1Find();
+    // "Rechercher dans les fiches…": the box that lists every entry whose title or any field
+    // holds a text (entry_search_dialog.h); the entry taken is shown as a find hit.
+    void Rechercherdanslesfiches1Click();
 
     // Dialling, hang-up, links and the call timer (tform1_contact.cpp).
     // The serial port a modem dial holds open until "R&accrocher"; none while no line is up.
@@ -234,6 +247,21 @@ public:
     void ImporterdescontactsvCard1Click();
     void ExporterenvCard1Click();
 
+    // Two-way sync with a CardDAV address book (tform1_sync.cpp): "Synchroniser" (F5) and
+    // "Compte de synchronisation…". The sync is kalepo-sync's, run in the background; the window
+    // saves the directory first, saves nothing while it runs, then loads what it brought.
+    void Synchroniser1Click();
+    void Comptedesynchronisation1Click();
+    // A sync is under way: a run of kalepo-sync, or a question between two runs.
+    bool SyncInProgress() const;
+    // For the close: a sync under way gets a few seconds to end, then is killed (it resumes at
+    // the next run); its questions and report are dropped.
+    void finishSyncForClose();
+    // The last sync at the close, when the setting asks for it: bounded the same way, no box.
+    void syncAtClose();
+    // After a load: a sync when the setting asks for it.
+    void syncAfterLoad();
+
 private:
     void connectOutput();
     void connectVCard();
@@ -260,7 +288,29 @@ private:
     using Command = void (TForm1::*)();
     void connectCommands(std::initializer_list<std::pair<QAction*, Command>> commands);
     void connectTreeCommands();
+    void connectUndo();
+    // The undo items' texts and states, after a step or a change of editing mode.
+    void refreshUndoItems();
+    void walkSteps(bool back);
+    // The tree's changes, each made as a step that "Annuler" takes back.
+    DirectoryNode* addThroughSteps(DirectoryNode* parent, const std::string& title,
+                                   std::unique_ptr<EntryRecord> record);
+    void renameThroughSteps(DirectoryNode* node, const std::string& title);
+    void pasteThroughSteps(const QModelIndex& target);
+    void dropThroughSteps(DirectoryNode* dragged, DirectoryNode* destination);
     void connectFind();
+    void connectSync();
+    void syncBySetting(SyncCaller caller);
+    void startSync(const SyncPlan& plan);
+    void runSyncStep();
+    void syncRunEnded();
+    void askSyncPasswordAndRunAgain(const QString& prompt);
+    void finishSync(const QString& statusText);
+    void holdItemsForSync(bool hold);
+    void showSyncReport(const QStringList& lines);
+    SyncSession* sync_ = nullptr;
+    // A node found: the tree takes the focus and shows it selected, its entry on screen.
+    void showFoundNode(const DirectoryNode* node);
     void SessionEnding(QSessionManager& session);
     // The "&Modem" items and the port text each stands for in the settings file.
     QList<std::pair<QAction*, QString>> diallingWays() const;
@@ -292,6 +342,9 @@ private:
 
     DirectoryModel* model_ = nullptr;
     WindowChanges* changes_ = nullptr;
+    UndoStack* undo_ = nullptr;
+    QAction* undoItem_ = nullptr;
+    QAction* redoItem_ = nullptr;
     PairWatcher* pairWatcher_ = nullptr;
     PairStamp stamp_;
     StampCompleter* stampCompleter_ = nullptr;

@@ -5,10 +5,12 @@
 
 #include "mainwindow/tform1.h"
 
-#include "mainwindow/window_changes.h"
+#include "mainwindow/undo_stack.h"
 
 #include "directory/entry_fields.h"
 #include "platform/code_page_text.h"
+
+#include <cstring>
 
 namespace kalepo {
 
@@ -208,13 +210,16 @@ void TForm1::BitBtn1Click() {
         return;
     }
     const std::string title = ToCodePage(ui.itemname->text()).value_or(std::string());
-    finishAdd(model_->addSiblingEntry(selectedNode(), title, recordFromFields()));
+    // After the last sibling of the selected node: the last child of its parent.
+    DirectoryNode* reference = selectedNode();
+    finishAdd(
+        addThroughSteps(reference ? reference->parent() : nullptr, title, recordFromFields()));
 }
 
 void TForm1::BitBtn2Click() {
     const std::string title = ToCodePage(ui.itemname->text()).value_or(std::string());
     // With no node selected (an empty tree among others) the entry goes to the top level.
-    finishAdd(model_->addChildEntry(selectedNode(), title, recordFromFields()));
+    finishAdd(addThroughSteps(selectedNode(), title, recordFromFields()));
 }
 
 void TForm1::AjouterItem1Click() {
@@ -231,10 +236,18 @@ void TForm1::b_enrClick() {
     if (ui.itemname->text().isEmpty())
         return;
     if (DirectoryNode* node = model_->nodeOf(shownNode_)) {
-        EntryRecord record = node->record();
+        const EntryRecord former = node->record();
+        EntryRecord record = former;
         StoreFields(record, fieldsOnScreen());
-        model_->tree().SetRecord(node, record);
-        changes_->mark();
+        // Fields typed back to what they held change nothing: no step, no change to save.
+        if (std::memcmp(&record, &former, sizeof record) != 0) {
+            undo_->perform([&] {
+                // The step is made first: once the record is stored, keeping it cannot fail.
+                std::unique_ptr<UndoStep> step = FieldsStep(node, node->storedRecord());
+                model_->tree().SetRecord(node, record);
+                return step;
+            });
+        }
     }
     ui.b_enr->setVisible(false);
     ui.b_ann->setVisible(false);

@@ -2,10 +2,12 @@
 // when it closes or the desktop session ends.
 
 #include "mainwindow/tform1.h"
+#include "platform/path_text.h"
 
 #include "directory/directory_error.h"
 #include "directory/directory_file.h"
 #include "directory/stamped_pair.h"
+#include "mainwindow/undo_stack.h"
 #include "mainwindow/window_changes.h"
 
 #include <QCloseEvent>
@@ -80,10 +82,11 @@ void TForm1::Sauversous1Click() {
     CurrentFile = *chosen;
     setCaptionFor(CurrentFile);
     // The user chose this name, and was asked before an existing pair is replaced. Until the save
-    // is done, the tree is not what that pair holds.
+    // is done, the tree is not what that pair holds, and no undo makes it so.
     changes_->mark();
+    undo_->forgetSavePoint();
     keepBeforeWriting_ = false;
-    pairInStep(CurrentFile, SaveAndStamp(model_->tree(), CurrentFile.toStdString()));
+    pairInStep(CurrentFile, SaveAndStamp(model_->tree(), PathBytes(CurrentFile)));
 }
 
 void TForm1::Charger1Click() {
@@ -98,6 +101,11 @@ void TForm1::OpenDirectoryFile(const QString& path) {
 }
 
 void TForm1::LoadDirectoryChosenBy(const std::function<std::optional<QString>()>& choose) {
+    // A sync holds the pair's folder and will load what it brings: the directory on screen
+    // cannot be saved and left meanwhile ("&Charger" is greyed; a file handed over lands here).
+    if (SyncInProgress())
+        throw CommandError(QStringLiteral(
+            "Une synchronisation est en cours : réessayez quand elle sera terminée"));
     if (!AbandonPendingChanges())
         return;
     raz2();
@@ -109,7 +117,7 @@ void TForm1::LoadDirectoryChosenBy(const std::function<std::optional<QString>()>
     OpenDialog1.fileName = QFileInfo(*chosen).fileName();
     // The directory is read whole before anything changes: a failed load leaves the former
     // directory, its name, the caption and "&Sauver" as they were.
-    LoadedPair loaded = LoadAndStamp(chosen->toStdString());
+    LoadedPair loaded = LoadAndStamp(PathBytes(*chosen));
     CurrentFile = *chosen;
     setCaptionFor(CurrentFile);
     model_->replaceTree(std::move(loaded.tree));
@@ -117,6 +125,7 @@ void TForm1::LoadDirectoryChosenBy(const std::function<std::optional<QString>()>
     notePairRead(loaded);
     showItemCount();
     ui.Sauver1->setEnabled(true);
+    syncAfterLoad();
 }
 
 void TForm1::finishTitleEditInPlace() {
@@ -162,11 +171,14 @@ bool TForm1::FormClose() {
     if (Dialogs().question(MessageKind::Confirmation, QStringLiteral("Quitter Kalepo ???")) ==
         Answer::No)
         return false;
+    finishSyncForClose();
     bool back = false;
     const bool done = RunCommand([this, &back] {
         back = !AutomaticSave();
-        if (!back)
+        if (!back) {
+            syncAtClose();
             WriteSettings();
+        }
     });
     if (!done || back)
         return false; // the window stays open, so the user can mend the cause and close again
@@ -191,6 +203,7 @@ void TForm1::KeepDirectoryAtSessionEnd(const std::function<bool()>& mayShowWindo
     // The desktop is logging out or shutting down: the directory is kept without questions. Only
     // a directory without a name needs a window, the save dialog, when the session grants one.
     bool mayShow = false;
+    finishSyncForClose();
     try {
         if (!CurrentFile.isEmpty()) {
             SavePair(SaveOccasion::SessionEnd);

@@ -1,8 +1,11 @@
-// Find: the modeless find dialog and its search step over the titles.
+// Find: the modeless find dialog and its search step over the titles, and the search in the
+// entries' fields beside it.
 
 #include "mainwindow/tform1.h"
 
 #include "mainwindow/beside_placement.h"
+#include "mainwindow/dialling_plan_settings.h"
+#include "mainwindow/entry_search_dialog.h"
 #include "mainwindow/find_dialog.h"
 #include "mainwindow/find_keys.h"
 #include "mainwindow/title_match.h"
@@ -14,6 +17,18 @@ namespace kalepo {
 
 void TForm1::connectFind() {
     connect(ui.Chercher1, &QAction::triggered, this, &TForm1::Chercher1Click);
+    connect(ui.Rechercherdanslesfiches1, &QAction::triggered, this,
+            &TForm1::Rechercherdanslesfiches1Click);
+}
+
+void TForm1::Rechercherdanslesfiches1Click() {
+    auto* box = findChild<EntrySearchDialog*>();
+    if (!box) {
+        box = new EntrySearchDialog(*model_, this);
+        connect(box, &EntrySearchDialog::entryChosen, this, &TForm1::showFoundNode);
+    }
+    // Read at each opening, so that a change made to the settings file counts without a restart.
+    box->openWith(ReadDiallingPlan(settings_));
 }
 
 FindDialog* TForm1::findDialog() {
@@ -62,13 +77,17 @@ void TForm1::FindDialog1Find() {
         return;
     }
     FindDialog1->Tag = static_cast<int>(found->index + 1);
+    showFoundNode(found->node);
+}
+
+void TForm1::showFoundNode(const DirectoryNode* node) {
     if (!ui.treev->isEnabled() || !ui.treev->isVisible()) {
         ShowError("Impossible de focaliser une fenêtre désactivée ou invisible");
         return;
     }
     activateWindow();
     ui.treev->setFocus(Qt::OtherFocusReason);
-    const QModelIndex index = model_->indexOf(found->node);
+    const QModelIndex index = model_->indexOf(node);
     for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
         ui.treev->expand(parent);
     ui.treev->setCurrentIndex(index);

@@ -2,6 +2,7 @@
 // unseen, and loading such a save again at once while the window has nothing of its own to lose.
 
 #include "mainwindow/tform1.h"
+#include "platform/path_text.h"
 
 #include "directory/directory_error.h"
 #include "directory/folder_lock.h"
@@ -12,6 +13,7 @@
 #include "mainwindow/outline_view_state.h"
 #include "mainwindow/pair_watcher.h"
 #include "mainwindow/stamp_completer.h"
+#include "mainwindow/undo_stack.h"
 #include "mainwindow/window_changes.h"
 
 #include <QApplication>
@@ -38,7 +40,7 @@ QString KeptBesideText(const QString& path) {
 
 QString FormerFilesKeptText(const std::string& path) {
     return QStringLiteral("Fichiers précédents conservés sous %1")
-        .arg(QFileInfo(QString::fromStdString(path)).fileName());
+        .arg(QFileInfo(PathText(path)).fileName());
 }
 
 QString ReloadFailedText(const char* reason) {
@@ -72,6 +74,7 @@ bool TForm1::ChangedInWindow() const {
 void TForm1::pairInStep(const QString& path, const PairStamp& stamp) {
     stamp_ = stamp;
     changes_->clear();
+    undo_->markSavePoint();
     pairWatcher_->watch(path);
     if (!stamp_.contentKnown && !path.isEmpty()) {
         // The load left the pair's bytes out of its stamp to open at full speed; they are read
@@ -91,7 +94,7 @@ void TForm1::notePairRead(const LoadedPair& loaded) {
 }
 
 std::optional<PairStamp> TForm1::writeOverPair(const PairStamp* expected) {
-    const std::string path = CurrentFile.toStdString();
+    const std::string path = PathBytes(CurrentFile);
     if (!keepBeforeWriting_) {
         if (expected)
             return SaveIfUnchanged(model_->tree(), path, *expected);
@@ -106,7 +109,7 @@ std::optional<PairStamp> TForm1::writeOverPair(const PairStamp* expected) {
 }
 
 bool TForm1::SavePair(SaveOccasion occasion) {
-    const std::string path = CurrentFile.toStdString();
+    const std::string path = PathBytes(CurrentFile);
     PairCheck check;
     try {
         check = CheckPair(stamp_, path);
@@ -166,8 +169,8 @@ void TForm1::keepBothVersions() {
     // The window's version becomes a pair of its own beside the other program's, and the window
     // goes on with it: what is on screen is what that pair holds.
     const QString side =
-        QString::fromStdString(SidePairPath(CurrentFile.toStdString(), LocalTimeNow()));
-    const PairStamp stamp = SaveAndStamp(model_->tree(), side.toStdString());
+        PathText(SidePairPath(PathBytes(CurrentFile), LocalTimeNow()));
+    const PairStamp stamp = SaveAndStamp(model_->tree(), PathBytes(side));
     CurrentFile = side;
     setCaptionFor(CurrentFile);
     keepBeforeWriting_ = false;
@@ -195,7 +198,7 @@ void TForm1::PairMayHaveChanged() {
     }
     PairCheck check;
     try {
-        check = CheckPair(stamp_, CurrentFile.toStdString());
+        check = CheckPair(stamp_, PathBytes(CurrentFile));
     } catch (const DirectoryError&) {
         pairWatcher_->retryLater(); // a save holds the folder: look again when it is done
         return;
@@ -215,7 +218,7 @@ void TForm1::PairMayHaveChanged() {
 void TForm1::reloadPair() {
     LoadedPair loaded;
     try {
-        loaded = LoadAndStamp(CurrentFile.toStdString());
+        loaded = LoadAndStamp(PathBytes(CurrentFile));
     } catch (const DirectoryError& error) {
         // Caught half-way (a sync tool writing one file, then the other), or gone: the window
         // keeps what it shows, says so, and the next change of the folder brings another look.

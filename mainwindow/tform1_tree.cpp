@@ -7,11 +7,13 @@
 #include "mainwindow/code_page_validator.h"
 #include "mainwindow/title_edit_delegate.h"
 #include "mainwindow/title_order.h"
+#include "mainwindow/undo_stack.h"
 #include "platform/code_page_text.h"
 
 namespace kalepo {
 
 void TForm1::connectTreeCommands() {
+    connectUndo();
     ui.treev->setItemDelegate(new TitleEditDelegate(
         [this](const QModelIndex& index, const QString& text) {
             treevEdited(model_->nodeOf(index), text);
@@ -41,8 +43,9 @@ void TForm1::Supprimer1Click() {
     if (Dialogs().question(MessageKind::Confirmation, question) == Answer::No)
         return;
     // A shown entry that goes with the subtree takes edit mode with it (see connectEditing),
-    // and a mark left by "Couper" on it is dropped by the view.
-    model_->deleteEntry(node);
+    // and a mark left by "Couper" on it is dropped by the view. The step keeps the subtree, so
+    // that "Annuler" puts the very nodes back.
+    undo_->perform([&] { return DeletedStep(model_->detachEntry(node)); });
     showItemCount();
 }
 
@@ -68,7 +71,7 @@ void TForm1::Editerletitre1Click() {
     }
     // The tree keeps a title in the form that reads back from the outline file (no line break,
     // no leading blank): the title field shows what was kept.
-    model_->setTitle(node, *title);
+    renameThroughSteps(node, *title);
     ui.itemname->setText(FromCodePage(node->title()));
 }
 
@@ -86,13 +89,25 @@ void TForm1::PopupMenu1Popup() {
 void TForm1::Trier1Click() {
     const TitleOrder order;
     std::vector<std::string_view> titles;
-    model_->sortEveryLevel([&](const DirectoryNode* parent) {
-        const DirectoryTree& tree = model_->tree();
-        const std::size_t count = tree.childCountOf(parent);
-        titles.clear();
-        for (std::size_t i = 0; i < count; ++i)
-            titles.push_back(tree.childOf(parent, i)->title());
-        return order.sortOrder(titles);
+    undo_->perform([&]() -> std::unique_ptr<UndoStep> {
+        // The step keeps each order that changed a level, and so the level's former order.
+        std::vector<DirectoryModel::ChildOrder> applied;
+        model_->sortEveryLevel([&](const DirectoryNode* parent) {
+            const DirectoryTree& tree = model_->tree();
+            const std::size_t count = tree.childCountOf(parent);
+            titles.clear();
+            for (std::size_t i = 0; i < count; ++i)
+                titles.push_back(tree.childOf(parent, i)->title());
+            std::vector<std::size_t> sorted = order.sortOrder(titles);
+            for (std::size_t i = 0; i < sorted.size(); ++i) {
+                if (sorted[i] != i) {
+                    applied.push_back({parent, sorted});
+                    break;
+                }
+            }
+            return sorted;
+        });
+        return applied.empty() ? nullptr : SortedStep(std::move(applied));
     });
 }
 
@@ -119,7 +134,7 @@ void TForm1::Couper1Click() {
 void TForm1::Coller1Click() {
     if (!PastePending)
         return;
-    ui.treev->PasteNode(ui.treev->currentIndex());
+    pasteThroughSteps(ui.treev->currentIndex());
     // A refused paste (onto the marked subtree itself) leaves the mark, and so the paste, to
     // come; a pasted node, or one that left the tree meanwhile, leaves nothing pending.
     PastePending = ui.treev->pendingNode().isValid();
@@ -135,7 +150,15 @@ void TForm1::N11Click() {
     if (target != node) {
         // A move, not a copy: the node keeps its indexes, so the selection, the shown entry and
         // a mark left by "Couper" stay with it.
-        model_->moveNode(node, target ? target->parent() : nullptr);
+        DirectoryNode* fromParent = node->parent();
+        const std::size_t fromRow = node->row();
+        undo_->perform([&]() -> std::unique_ptr<UndoStep> {
+            std::unique_ptr<UndoStep> step = MovedStep(node, fromParent, fromRow);
+            model_->moveNode(node, target ? target->parent() : nullptr);
+            if (node->parent() == fromParent && node->row() == fromRow)
+                return nullptr; // already the last of those siblings
+            return step;
+        });
         ui.treev->collapse(model_->indexOf(node));
     }
     if (DirectoryNode* parent = node->parent())

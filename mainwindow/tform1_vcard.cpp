@@ -4,13 +4,14 @@
 // and the report, and swaps the imported directory in.
 
 #include "mainwindow/tform1.h"
+#include "platform/path_text.h"
 
 #include "directory/directory_error.h"
 #include "mainwindow/import_report_dialog.h"
 #include "mainwindow/outline_view_state.h"
 #include "platform/progress_box.h"
+#include "mainwindow/undo_stack.h"
 #include "mainwindow/vcard_work.h"
-#include "mainwindow/window_changes.h"
 #include "vcard/vcard_export.h"
 #include "vcard/vcard_files.h"
 #include "vcard/vcard_report.h"
@@ -65,7 +66,7 @@ void TForm1::ImporterdescontactsvCard1Click() {
     DirectoryTree imported = CopyTree(model_->tree());
     vcard::ImportResult result;
     try {
-        result = ImportVCardFileInto(QFile::encodeName(*chosen).toStdString(), imported,
+        result = ImportVCardFileInto(PathBytes(*chosen), imported,
                                      [&progress](std::size_t done, std::size_t total) {
                                          return progress.carryOn(done, total);
                                      });
@@ -77,11 +78,14 @@ void TForm1::ImporterdescontactsvCard1Click() {
     progress.dialog().close();
     // The cards are added to the tree the user is in: what was open and chosen stays so.
     const OutlineViewState view = CaptureViewState(*ui.treev, *model_);
-    model_->replaceTree(std::move(imported));
+    // Swapped in whole, as one step that keeps the former tree itself (with the nodes the earlier
+    // steps point to): "Annuler" swaps it back. The step also marks the change the next save
+    // must write.
+    undo_->perform([&] {
+        model_->swapTree(imported);
+        return ImportStep(std::move(imported));
+    });
     RestoreViewState(*ui.treev, *model_, view);
-    // Swapped in whole, which the model tells as a reset, not as added entries: the cards are a
-    // change the next save must write.
-    changes_->mark();
     showItemCount();
 
     auto* report = new ImportReportDialog(ReportLines(result), this);
@@ -103,10 +107,10 @@ void TForm1::ExporterenvCard1Click() {
         return;
     VCardSaveDialog.initialFolder = QFileInfo(*chosen).absolutePath();
     VCardSaveDialog.fileName = QFileInfo(*chosen).fileName();
-    const std::string output = QFile::encodeName(*chosen).toStdString();
+    const std::string output = PathBytes(*chosen);
     // Writing over the directory's own files would destroy what is being exported.
     if (!CurrentFile.isEmpty())
-        vcard::RefuseDirectoryAsOutput(QFile::encodeName(CurrentFile).toStdString(), output);
+        vcard::RefuseDirectoryAsOutput(PathBytes(CurrentFile), output);
 
     // The directory on screen, as it stands: what the user sees is what the file gets.
     std::string text;

@@ -14,7 +14,8 @@ class WindowChanges : public QObject {
 public:
     // Every change of the tree's nodes goes through the model: added, deleted, moved, renamed
     // and sorted nodes mark a change by themselves. A load or a clearing (a model reset) is not
-    // one.
+    // one. After each step of the window's undo (undo_stack.h) the window sets the mark again
+    // from the steps: an undo back to the last load or save clears it.
     explicit WindowChanges(DirectoryModel& model, QObject* parent = nullptr);
 
     // A change the model does not see: an entry's fields stored into its record.

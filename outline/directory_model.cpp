@@ -2,6 +2,8 @@
 
 #include "platform/code_page_text.h"
 
+#include <algorithm>
+
 namespace kalepo {
 
 DirectoryModel::DirectoryModel(QObject* parent) : QAbstractItemModel(parent) {}
@@ -39,14 +41,32 @@ DirectoryNode* DirectoryModel::addChildEntry(DirectoryNode* parent, std::string_
 }
 
 void DirectoryModel::deleteEntry(DirectoryNode* node) {
+    // Released once every view has heard of the removal.
+    const DetachedEntry gone = detachEntry(node);
+}
+
+DetachedEntry DirectoryModel::detachEntry(DirectoryNode* node) {
     if (!node)
-        return;
+        return {};
     const int row = static_cast<int>(node->row());
     emit nodeAboutToBeDeleted(node);
     beginRemoveRows(indexOf(node->parent()), row, row);
-    tree_.DeleteEntry(node);
+    DetachedEntry taken = tree_.DetachEntry(node);
     endRemoveRows();
     emit nodeDeleted();
+    return taken;
+}
+
+DirectoryNode* DirectoryModel::attachEntry(DetachedEntry& entry) {
+    if (!entry.node)
+        return nullptr;
+    // The room is taken before the views hear of the new row, as for an added entry.
+    tree_.MakeRoomForChild(entry.parent);
+    const int row = static_cast<int>(std::min(entry.row, tree_.childCountOf(entry.parent)));
+    beginInsertRows(indexOf(entry.parent), row, row);
+    DirectoryNode* attached = tree_.AttachEntry(entry);
+    endInsertRows();
+    return attached;
 }
 
 void DirectoryModel::clearDirectory() {
@@ -58,6 +78,12 @@ void DirectoryModel::clearDirectory() {
 void DirectoryModel::replaceTree(DirectoryTree&& other) {
     beginResetModel();
     tree_ = std::move(other);
+    endResetModel();
+}
+
+void DirectoryModel::swapTree(DirectoryTree& other) {
+    beginResetModel();
+    tree_.Swap(other);
     endResetModel();
 }
 
@@ -118,19 +144,42 @@ void DirectoryModel::sortEveryLevel(
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
+void DirectoryModel::reorderChildren(const std::vector<ChildOrder>& orders) {
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    for (const ChildOrder& children : orders) {
+        // A node of this model's own tree, which the model may change.
+        auto* parent = const_cast<DirectoryNode*>(children.parent);
+        if (children.order.size() == tree_.childCountOf(parent))
+            tree_.ReorderChildren(parent, children.order);
+    }
+    repointPersistentIndexes(before);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
 bool DirectoryModel::moveNode(DirectoryNode* node, DirectoryNode* parent) {
+    return moveNode(node, parent, tree_.childCountOf(parent));
+}
+
+bool DirectoryModel::moveNode(DirectoryNode* node, DirectoryNode* parent, std::size_t row) {
     if (!node || parent == node || node->isAncestorOf(parent))
         return false;
-    const int row = static_cast<int>(node->row());
-    const QModelIndex from = indexOf(node->parent());
-    const QModelIndex to = indexOf(parent);
-    int destination = static_cast<int>(tree_.childCountOf(parent));
-    // Already the last child: nothing to move (and Qt refuses a move onto itself).
-    if (node->parent() == parent && row + 1 == destination)
+    const std::size_t from = node->row();
+    const bool sameParent = node->parent() == parent;
+    const std::size_t count = tree_.childCountOf(parent);
+    const std::size_t to = std::min(row, sameParent ? count - 1 : count);
+    // Already there: nothing to move (and Qt refuses a move onto itself).
+    if (sameParent && to == from)
         return true;
-    if (!beginMoveRows(from, row, row, to, destination))
+    // Memory first, before the views hear of anything.
+    if (!sameParent)
+        tree_.MakeRoomForChild(parent);
+    // Qt counts the destination among the rows as they stand before the move.
+    const int destination = static_cast<int>(sameParent && to > from ? to + 1 : to);
+    if (!beginMoveRows(indexOf(node->parent()), static_cast<int>(from), static_cast<int>(from),
+                       indexOf(parent), destination))
         return false;
-    tree_.MoveNode(node, parent);
+    tree_.MoveNode(node, parent, to);
     endMoveRows();
     return true;
 }
@@ -158,9 +207,24 @@ int DirectoryModel::columnCount(const QModelIndex&) const {
 
 QVariant DirectoryModel::data(const QModelIndex& index, int role) const {
     const DirectoryNode* node = nodeOf(index);
-    if (!node || (role != Qt::DisplayRole && role != Qt::EditRole))
+    if (!node)
+        return {};
+    if (role == Qt::AccessibleDescriptionRole) {
+        QString description = QStringLiteral("niveau %1").arg(node->level() + 1);
+        if (node->childCount() > 0 && expandedQuery_)
+            description +=
+                expandedQuery_(index) ? QStringLiteral(", ouvert") : QStringLiteral(", fermé");
+        return description;
+    }
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     return FromCodePage(node->title());
+}
+
+QVariant DirectoryModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (section == 0 && orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        return QStringLiteral("Titre");
+    return QAbstractItemModel::headerData(section, orientation, role);
 }
 
 bool DirectoryModel::setData(const QModelIndex& index, const QVariant& value, int role) {
@@ -170,7 +234,10 @@ bool DirectoryModel::setData(const QModelIndex& index, const QVariant& value, in
     const std::optional<std::string> title = ToCodePage(value.toString());
     if (!title)
         return false;
-    setTitle(node, *title);
+    if (titleEdited_)
+        titleEdited_(node, *title);
+    else
+        setTitle(node, *title);
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include <QTreeView>
 
 #include <functional>
+#include <optional>
 
 namespace kalepo {
 
@@ -81,6 +82,15 @@ public:
     // `target` is invalid) and clears the mark. Refused, leaving the tree and the mark as they
     // are, when nothing is marked or when `target` is the marked node or lies below it.
     bool PasteNode(const QModelIndex& target);
+    // The same move with the source kept: the marked subtree leaves the tree whole instead of
+    // being deleted (OnDeleteNode is not raised: nothing is deleted) and comes back to the
+    // caller, beside the root of its copy, so that the move can be taken back. Nothing when
+    // PasteNode would refuse.
+    struct MovedSubtree {
+        DirectoryNode* copy = nullptr; // the subtree's root at its new place
+        DetachedEntry source;          // the former nodes, their records handed to the copies
+    };
+    std::optional<MovedSubtree> PasteNodeKeepingSource(const QModelIndex& target);
     // Deletes the node and everything below it, children first and last to first.
     void DeleteSubtree(const QModelIndex& node);
     // Copies the subtree of `node` as the last child of `parent` (the top level when invalid).
@@ -127,6 +137,8 @@ protected:
 private:
     // The node of this view's model that `index` stands for, or none.
     DirectoryNode* liveNode(const QModelIndex& index) const;
+    // CopySubtree's work: the root of the copy, or none when refused.
+    DirectoryNode* copySubtree(const QModelIndex& node, const QModelIndex& parent);
     // Draws the selection in the highlight colours while focused, in the plain ones otherwise.
     void showSelectionHighlight(bool shown);
     // The drop of a drag on the label of `target`: the host's event or the built-in move.

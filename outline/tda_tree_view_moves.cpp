@@ -53,16 +53,35 @@ void TDATreeView::DeleteSubtree(const QModelIndex& node) {
     }
 }
 
+std::optional<TDATreeView::MovedSubtree>
+TDATreeView::PasteNodeKeepingSource(const QModelIndex& target) {
+    const QModelIndex pending = pendingNode_;
+    DirectoryNode* source = liveNode(pending);
+    if (!source)
+        return std::nullopt;
+    DirectoryNode* copy = copySubtree(pending, target);
+    if (!copy)
+        return std::nullopt;
+    MovedSubtree moved{copy, model_->detachEntry(source)};
+    pendingNode_ = QPersistentModelIndex();
+    return moved;
+}
+
 bool TDATreeView::CopySubtree(const QModelIndex& node, const QModelIndex& parent) {
+    return copySubtree(node, parent) != nullptr;
+}
+
+DirectoryNode* TDATreeView::copySubtree(const QModelIndex& node, const QModelIndex& parent) {
     DirectoryNode* source = liveNode(node);
     DirectoryNode* destination = liveNode(parent);
     if (!source || (parent.isValid() && !destination))
-        return false;
+        return nullptr;
     // A copy inside its own source would feed on itself.
     if (destination && (destination == source || source->isAncestorOf(destination)))
-        return false;
+        return nullptr;
 
     DirectoryTree& tree = model_->tree();
+    DirectoryNode* root = nullptr;
     // Pre-order, children in their order, from an explicit stack of (source, new parent).
     std::vector<std::pair<DirectoryNode*, DirectoryNode*>> stack{{source, destination}};
     while (!stack.empty()) {
@@ -73,10 +92,12 @@ bool TDATreeView::CopySubtree(const QModelIndex& node, const QModelIndex& parent
         tree.HandOverRecord(from, copy);
         copy->imageIndex = from->imageIndex;
         copy->selectedImageIndex = from->selectedImageIndex;
+        if (!root)
+            root = copy;
         for (std::size_t i = from->childCount(); i-- > 0;)
             stack.emplace_back(from->child(i), copy);
     }
-    return true;
+    return root;
 }
 
 } // namespace kalepo

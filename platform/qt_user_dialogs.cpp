@@ -23,6 +23,10 @@ public:
         setWindowTitle(caption);
         setTextFormat(Qt::PlainText);
         setText(text);
+        // A screen reader announces a box by its name and description: the caption alone would
+        // leave the question unread until the user went looking for it.
+        setAccessibleName(caption);
+        setAccessibleDescription(text);
     }
 
     bool closedByTitleBar() const { return closedByTitleBar_; }

@@ -281,5 +281,153 @@ TEST_F(Cli, DumpToAFullOutputIsReported) {
     EXPECT_EQ(ReadFileBytes(output.file("err")), "Erreur d'écriture sur la sortie standard.\n");
 }
 
+// ---- find: the entries that hold a text, one line per field, grep's statuses ----
+
+class CliFind : public Cli {
+protected:
+    void SetUp() override {
+        DirectoryTree tree;
+        auto record = [](auto fill) {
+            auto r = std::make_unique<EntryRecord>();
+            fill(*r);
+            return r;
+        };
+        DirectoryNode* friends = tree.AddChildEntry(
+            nullptr, "Amis", record([](EntryRecord& r) { r.Notes.assign("Voisins"); }));
+        tree.AddChildEntry(friends, "Dupont Jean", record([](EntryRecord& r) {
+                               r.TelPro.assign("06 12 34 56 78");
+                               r.Notes.assign("Rappeler\r\nle soir");
+                           }));
+        tree.AddChildEntry(friends, "\xC9lise",
+                           record([](EntryRecord& r) { r.TelMobile.assign("+33 6 12 34 56 78"); }));
+        // A TAB inside a title must not pass for the column's end.
+        tree.AddChildEntry(nullptr, "Travail\tNord",
+                           record([](EntryRecord& r) { r.Mail.assign("ecole@exemple.fr"); }));
+        SaveDirectory(tree, folder.file("amis.kxt"));
+    }
+    CliRun find(const std::string& arguments) { return cli("find " + arguments); }
+    std::string pair() { return folder.file("amis.kxt"); }
+};
+
+struct FindLinesCase {
+    const char* name;
+    const char* text; // a shell word
+    const char* lines;
+};
+
+void PrintTo(const FindLinesCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CliFindLines : public CliFind, public ::testing::WithParamInterface<FindLinesCase> {};
+
+TEST_P(CliFindLines, PrintsPathFieldAndValueOfEachMatch) {
+    const FindLinesCase& c = GetParam();
+    const CliRun run = find(pair() + " " + c.text);
+    EXPECT_EQ(run.out, c.lines);
+    EXPECT_EQ(run.status, std::string(c.lines).empty() ? 1 : 0);
+    EXPECT_EQ(run.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CliFindLines,
+    ::testing::Values(FindLinesCase{"NumberInEitherForm", "'+33 6 12 34 56 78'",
+                                    "Amis > Dupont Jean\tTel pro\t06 12 34 56 78\n"
+                                    "Amis > \xC3\x89lise\tTel Mobile\t+33 6 12 34 56 78\n"},
+                      FindLinesCase{"NationalDigitsAlone", "0612345678",
+                                    "Amis > Dupont Jean\tTel pro\t06 12 34 56 78\n"
+                                    "Amis > \xC3\x89lise\tTel Mobile\t+33 6 12 34 56 78\n"},
+                      FindLinesCase{"AccentsAndCaseFolded", "ELISE",
+                                    "Amis > \xC3\x89lise\tTitre\t\xC3\x89lise\n"},
+                      FindLinesCase{"ATabInATitleIsASpace", "ECOLE",
+                                    "Travail Nord\tMail\tecole@exemple.fr\n"},
+                      FindLinesCase{"LineEndsAreASpace", "rappeler",
+                                    "Amis > Dupont Jean\tNotes\tRappeler le soir\n"},
+                      FindLinesCase{"EveryMatchingFieldOfAnEntry", "i",
+                                    "Amis\tTitre\tAmis\n"
+                                    "Amis\tNotes\tVoisins\n"
+                                    "Amis > Dupont Jean\tNotes\tRappeler le soir\n"
+                                    "Amis > \xC3\x89lise\tTitre\t\xC3\x89lise\n"
+                                    "Travail Nord\tTitre\tTravail Nord\n"},
+                      FindLinesCase{"NothingMatches", "Martin", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliFind, JsonAsDumpWritesIt) {
+    const CliRun run = find("--json " + pair() + " '\xC3\xA9lise'");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "[\n"
+                       "  {\n"
+                       "    \"path\": [\"Amis\", \"\xC3\x89lise\"],\n"
+                       "    \"field\": \"title\",\n"
+                       "    \"value\": \"\xC3\x89lise\"\n"
+                       "  }\n"
+                       "]\n");
+    const CliRun two = find(pair() + " 0612345678 --json");
+    EXPECT_EQ(two.status, 0);
+    EXPECT_EQ(two.out, "[\n"
+                       "  {\n"
+                       "    \"path\": [\"Amis\", \"Dupont Jean\"],\n"
+                       "    \"field\": \"TelPro\",\n"
+                       "    \"value\": \"06 12 34 56 78\"\n"
+                       "  },\n"
+                       "  {\n"
+                       "    \"path\": [\"Amis\", \"\xC3\x89lise\"],\n"
+                       "    \"field\": \"TelMobile\",\n"
+                       "    \"value\": \"+33 6 12 34 56 78\"\n"
+                       "  }\n"
+                       "]\n");
+    const CliRun none = find("--json " + pair() + " Martin");
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.out, "[]\n");
+}
+
+// Another country's plan: a French number written "+33 ..." is then a foreign one, which the
+// national digits no longer find.
+TEST_F(CliFind, TheCountryAndTrunkPrefixCanBeNamed) {
+    const std::string dupont = "Amis > Dupont Jean\tTel pro\t06 12 34 56 78\n";
+    const std::string elise = "Amis > \xC3\x89lise\tTel Mobile\t+33 6 12 34 56 78\n";
+    EXPECT_EQ(find("--pays=33 --prefixe=0 " + pair() + " 0612345678").out, dupont + elise);
+    EXPECT_EQ(find("--pays=32 --prefixe=0 " + pair() + " 0612345678").out, dupont);
+    EXPECT_EQ(find("--pays=32 " + pair() + " '+32 6 12 34 56 78'").out, dupont);
+    EXPECT_EQ(find("--pays=32 " + pair() + " '+33 6 12 34 56 78'").out, elise);
+}
+
+TEST_F(CliFind, WrongArgumentsExitWithTwoAndTheUsage) {
+    const std::vector<std::string> mistakes = {std::string(),
+                                               pair(),
+                                               pair() + " a b",
+                                               "--bizarre " + pair() + " a",
+                                               pair() + " ''",
+                                               pair() + " '  '",
+                                               "--pays=3a " + pair() + " a",
+                                               "--prefixe=+ " + pair() + " a"};
+    for (const std::string& arguments : mistakes) {
+        const CliRun run = find(arguments);
+        EXPECT_EQ(run.status, 2) << arguments;
+        EXPECT_EQ(run.err.rfind("Usage :", 0), 0u) << arguments;
+        EXPECT_EQ(run.out, "") << arguments;
+    }
+    EXPECT_NE(cli("--help").out.find("kalepo-cli find [--json]"), std::string::npos);
+}
+
+// 1 means "nothing matched" and nothing else: a directory that cannot be read is 2, with its
+// error as for every command.
+TEST_F(CliFind, TroubleExitsWithTwoAndSaysWhy) {
+    const CliRun missing = find(folder.file("absent.kxt") + " Jean");
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err, "Impossible d'ouvrir le fichier " + folder.file("absent.kxt") + ".\n");
+    EXPECT_EQ(missing.out, "");
+
+    const CliRun beyondTheCodePage = find(pair() + " '\xE4\xB8\xAD'");
+    EXPECT_EQ(beyondTheCodePage.status, 2);
+    EXPECT_NE(beyondTheCodePage.err.find("UTF-8"), std::string::npos);
+
+    const std::string command = std::string(KALEPO_CLI) + " find " + pair() + " Jean" +
+                                " >/dev/full 2>" + output.file("err");
+    const int raw = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 2);
+    EXPECT_EQ(ReadFileBytes(output.file("err")), "Erreur d'écriture sur la sortie standard.\n");
+}
+
 } // namespace
 } // namespace kalepo

@@ -177,11 +177,12 @@ TEST_F(WindowAtStart, MemosWrapWordsAndScrollVertically) {
     }
 }
 
-TEST_F(WindowAtStart, SpeedButtonsAreFlatAndTakeNoFocus) {
+// Tab reaches them (nothing else dials); a click leaves the focus where it was.
+TEST_F(WindowAtStart, SpeedButtonsAreFlatAndTakeTheFocusOnlyFromTab) {
     for (int i = 1; i <= 6; ++i) {
         auto* speed = control<QToolButton>(QStringLiteral("SpeedButton%1").arg(i));
         EXPECT_TRUE(speed->autoRaise()) << i;
-        EXPECT_EQ(speed->focusPolicy(), Qt::NoFocus) << i;
+        EXPECT_EQ(speed->focusPolicy(), Qt::TabFocus) << i;
         EXPECT_FALSE(speed->icon().isNull()) << i;
     }
 }

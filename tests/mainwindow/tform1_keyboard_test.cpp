@@ -29,16 +29,21 @@ TEST_F(Keyboard, TabVisitsEveryControlInTheWindowsOrder) {
     control("BitBtn2")->setEnabled(true);
     control("Memo1")->setFocus();
 
-    const QStringList order = {"Memo2", "b_enr",   "b_ann", "itemname", "Edit1",   "Edit2",
-                               "Edit3", "Edit4",   "Edit5", "Edit6",    "BitBtn1", "BitBtn2",
-                               "raz",   "BitBtn4", "treev", "Memo1"};
+    // In the order they are laid out, each field followed by the button beside it.
+    const QStringList order = {
+        "Memo2",        "b_enr", "b_ann",        "BitBtn1", "BitBtn2",      "raz",
+        "BitBtn4",      "treev", "itemname",     "Edit1",   "SpeedButton1", "Edit2",
+        "SpeedButton2", "Edit3", "SpeedButton3", "Edit4",   "SpeedButton4", "Edit5",
+        "SpeedButton5", "Edit6", "SpeedButton6", "Memo1"};
     EXPECT_EQ(WalkWithTab(order.size()), order);
 }
 
 TEST_F(Keyboard, TabPassesOverHiddenAndDisabledControls) {
     control("Memo1")->setFocus();
-    const QStringList order = {"Memo2", "itemname", "Edit1", "Edit2",   "Edit3", "Edit4",
-                               "Edit5", "Edit6",    "raz",   "BitBtn4", "treev", "Memo1"};
+    const QStringList order = {
+        "Memo2",        "raz",   "BitBtn4",      "treev", "itemname",     "Edit1",
+        "SpeedButton1", "Edit2", "SpeedButton2", "Edit3", "SpeedButton3", "Edit4",
+        "SpeedButton4", "Edit5", "SpeedButton5", "Edit6", "SpeedButton6", "Memo1"};
     EXPECT_EQ(WalkWithTab(order.size()), order);
 }
 

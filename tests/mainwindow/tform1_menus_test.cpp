@@ -50,10 +50,12 @@ TEST_P(MenuAtStart, HoldsItsItemsInOrder) {
 const MenuCase kMenus[] = {
     {"Fichier1", "&Fichier",
      "Charger1 Sauver1 Sauversous1 - Nouveau1 - Imprimer2 ExportPressePapier1 "
-     "ImporterdescontactsvCard1 ExporterenvCard1 - Motdepasse1 - "
-     "Quitter1"},
+     "ImporterdescontactsvCard1 ExporterenvCard1 - Synchroniser1 Comptedesynchronisation1 - "
+     "Motdepasse1 - Quitter1"},
     {"Imprimer2", "Imprimer", "Imprimer1 Imprimertout1"},
-    {"Arbre1", "A&rbre", "Trier1 - Supprimer1 - Arbre2 - Chercher1 - edep1"},
+    {"Arbre1", "A&rbre",
+     "Annuler1 Retablir1 - Trier1 - Supprimer1 - Arbre2 - Chercher1 Rechercherdanslesfiches1 - "
+     "edep1"},
     {"Arbre2", "Arbre", "Droulerlarborescence1 Refermerlarborescence1"},
     {"Com1", "&Modem", "COM11 COM21 COM31 COM41 Numroteur1 - Raccrocher1"},
     {"N4", "&?", "Aidr1 - Infos1"},
@@ -101,6 +103,10 @@ const ItemCase kItems[] = {
      "Ajouter les fiches d'un fichier vCard au répertoire", true, false},
     {"ExporterenvCard1", "Exporter en vCard…", "Enregistrer le répertoire comme fichier vCard",
      true, false},
+    {"Synchroniser1", "Synchroniser",
+     "Synchroniser le répertoire avec son carnet d'adresses (CardDAV)", true, false},
+    {"Comptedesynchronisation1", "Compte de synchronisation…",
+     "Choisir le carnet d'adresses (CardDAV) avec lequel synchroniser le répertoire", true, false},
     {"Motdepasse1", "&Mot de passe", "Protéger les données par mot de passe", true, false},
     {"Quitter1", "&Quitter", "", true, false},
     {"Trier1", "&Trier", "Trier l'arbre", true, false},
@@ -108,6 +114,8 @@ const ItemCase kItems[] = {
     {"Droulerlarborescence1", "&Dérouler", "Dérouler l'arborescence", true, false},
     {"Refermerlarborescence1", "&Refermer", "Refermer l'arborescence", true, false},
     {"Chercher1", "&Chercher", "", true, false},
+    {"Rechercherdanslesfiches1", "Rechercher dans les fiches…",
+     "Trouver les fiches dont le titre ou un champ contient un texte ou un numéro", true, false},
     {"edep1", "Déplacer", "Autoriser le déplacement des élements", true, true},
     {"COM11", "COM1", "", true, true},
     {"COM21", "COM2", "", true, true},
