@@ -37,6 +37,7 @@ struct SyncArguments {
     bool passwordOnStandardInput = false; // the window hands it over through a pipe
     bool dryRun = false;
     bool allowDeletions = false;
+    bool listAddressBooks = false; // only says which address books the account leads to
 };
 
 std::optional<SyncArguments> ParseArguments(int argc, char** argv) {
@@ -67,6 +68,8 @@ std::optional<SyncArguments> ParseArguments(int argc, char** argv) {
             args.dryRun = true;
         } else if (arg == "--allow-deletions") {
             args.allowDeletions = true;
+        } else if (arg == "--list-address-books") {
+            args.listAddressBooks = true;
         } else if (!arg.starts_with("--") && args.directory.empty()) {
             args.directory = arg;
         } else {
@@ -174,6 +177,40 @@ void ChooseAddressBook(sync::CardDavClient& client, sync::Account& account,
     client.setAddressBook(account.addressBook);
 }
 
+// A name from the server on one line of its own: its control characters (a tab or a line break
+// would split the line for whoever reads it) become "?". The C1 controls are UTF-8's two bytes
+// C2 80 to C2 9F.
+std::string OneLineText(const std::string& text) {
+    std::string shown;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7f) {
+            shown += '?';
+        } else if (c == 0xc2 && i + 1 < text.size() &&
+                   static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
+            shown += '?';
+            ++i;
+        } else {
+            shown += static_cast<char>(c);
+        }
+    }
+    return shown;
+}
+
+// "URL<tab>NAME", one line per address book the account leads to, so that a user (or the
+// window) may choose one before the first sync. Nothing is written: neither the pair nor the
+// state, whose account only a real sync keeps.
+int ListAddressBooks(const SyncArguments& args) {
+    const sync::Account account = AccountFor(args, ReadState(args.directory).account);
+    const Password password = PasswordFor(args, account);
+    sync::CardDavClient client(sync::CardDavOptions::ForAccount(account, password.text));
+    for (const sync::AddressBookInfo& book : client.discover().addressBooks)
+        std::printf("%s\t%s\n", OneLineText(book.url).c_str(),
+                    OneLineText(book.displayName).c_str());
+    return kSynced;
+}
+
 int Sync(const SyncArguments& args) {
     const std::string& outline = args.directory;
     sync::Account account = AccountFor(args, ReadState(outline).account);
@@ -241,7 +278,7 @@ int RunSyncCommand(int argc, char** argv) {
     char* qtArgv[] = {argv[0], nullptr};
     const QCoreApplication application(qtArgc, qtArgv);
     try {
-        return Sync(*args);
+        return args->listAddressBooks ? ListAddressBooks(*args) : Sync(*args);
     } catch (const sync::CertificateRefused& error) {
         std::fprintf(stderr, "%s\nPour faire confiance à ce certificat : --trust-certificate %s\n",
                      error.what(), error.sha256().c_str());

@@ -10,9 +10,13 @@ namespace kalepo::cli {
 inline constexpr std::string_view kSyncUsage =
     "  kalepo-cli sync FICHIER.kxt [--url ADRESSE] [--user NOM] [--password-file FICHIER]\n"
     "                  [--trust-certificate EMPREINTE] [--dry-run] [--allow-deletions]\n"
-    "                                    synchronise avec un carnet d'adresses CardDAV\n";
+    "                                    synchronise avec un carnet d'adresses CardDAV\n"
+    "  kalepo-cli sync FICHIER.kxt --url ADRESSE --user NOM\n"
+    "                  (--password-file FICHIER | --password-stdin) --list-address-books\n"
+    "                                    liste les carnets du compte : « ADRESSE<tab>NOM »\n";
 
-// Exit codes: 0 synced, 1 any failure (nothing half-applied), 2 usage, 3 conflicts kept.
+// Exit codes: 0 synced (or listed), 1 any failure (nothing half-applied), 2 usage, 3 conflicts
+// kept.
 int RunSyncCommand(int argc, char** argv);
 
 } // namespace kalepo::cli

@@ -149,6 +149,12 @@ std::uint64_t OrderNumber(std::string_view text) {
     return n;
 }
 
+// Whether a place property's value (read as `number`) is not one of the export's order numbers,
+// which start at 1. An empty value says nothing: programs that keep cards may empty a property.
+bool SaysOtherNumber(std::string_view value, std::uint64_t number) {
+    return number == 0 && !TrimBlanks(value).empty();
+}
+
 std::string CodePageLabel(std::string_view utf8Label) {
     return Utf8ToCp1252(utf8Label).value_or(std::string(utf8Label));
 }
@@ -218,6 +224,10 @@ struct CardImporter::Content {
     // The entry's place in an exported tree (0: not said) and its exact title, when given.
     std::uint64_t order = 0;
     std::uint64_t parent = 0;
+    // Whether the card keeps a place in another numbering than the export's: a parent that is
+    // not an order number (the CardDAV sync writes its UID) or an order that is not one (the
+    // sync's rank among siblings starts at 0).
+    bool otherNumbering = false;
     bool hasExactTitle = false;
     std::string exactTitle;
     std::string titleBytes; // the title in the code page
@@ -245,6 +255,7 @@ struct CardImporter::Content {
         structured.clear();
         order = 0;
         parent = 0;
+        otherNumbering = false;
         hasExactTitle = false;
         exactTitle.clear();
     }
@@ -361,8 +372,10 @@ void Sort(const Card& card, CardContent& content) {
             });
         } else if (SameBytes(name, kOrderProperty)) {
             content.order = OrderNumber(property.value);
+            content.otherNumbering |= SaysOtherNumber(property.value, content.order);
         } else if (SameBytes(name, kParentProperty)) {
             content.parent = OrderNumber(property.value);
+            content.otherNumbering |= SaysOtherNumber(property.value, content.parent);
         } else if (SameBytes(name, kExactTitleProperty)) {
             const std::string text = Unescape(property.value, escapes);
             if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
@@ -629,6 +642,47 @@ CardImporter::CardImporter(DirectoryTree& tree, std::string_view fallbackTitle)
 
 CardImporter::~CardImporter() = default;
 
+DirectoryNode* CardImporter::PlaceOf(bool hasPlace, const std::string& place,
+                                     std::string_view title, std::vector<Change>& changes) {
+    // A card without CATEGORIES whose title a path of this file made at the top level: a
+    // top-level entry whose empty CATEGORIES a program dropped, back in its place.
+    if (!hasPlace && places_.Awaits(nullptr, title))
+        return nullptr;
+    return ParentOf(hasPlace, place, changes);
+}
+
+void CardImporter::PlaceHeldByCategories() {
+    std::vector<CardReport> late;
+    ordered_.TakeAll([&](const OrderedEntries::Entry& entry, const EntryRecord& record) {
+        std::vector<Change> changes;
+        places_.Add(PlaceOf(entry.hasPlace, entry.place, entry.title, changes), entry.title,
+                    record);
+        if (!changes.empty())
+            late.push_back({entry.card, entry.line, entry.title, std::move(changes)});
+    });
+    JoinLate(late);
+}
+
+void CardImporter::JoinLate(std::vector<CardReport>& late) {
+    if (late.empty())
+        return;
+    std::unordered_map<std::size_t, std::size_t> reportOf;
+    for (std::size_t i = 0; i < result_.changed.size(); ++i)
+        reportOf.emplace(result_.changed[i].card, i);
+    for (CardReport& more : late) {
+        const auto there = reportOf.find(more.card);
+        if (there != reportOf.end()) {
+            auto& changes = result_.changed[there->second].changes;
+            changes.insert(changes.end(), more.changes.begin(), more.changes.end());
+        } else {
+            reportOf.emplace(more.card, result_.changed.size());
+            result_.changed.push_back(std::move(more));
+        }
+    }
+    std::stable_sort(result_.changed.begin(), result_.changed.end(),
+                     [](const CardReport& a, const CardReport& b) { return a.card < b.card; });
+}
+
 DirectoryNode* CardImporter::ParentOf(bool hasPlace, const std::string& place,
                                       std::vector<Change>& changes) {
     // Cards of one parent follow each other in a file written in tree order: the parent found
@@ -695,15 +749,20 @@ void CardImporter::Add(const Card& card) {
     std::string& title = content.titleBytes;
     TitleText(content.hasExactTitle ? content.exactTitle : content.title, kTitleLabel, true,
               report.changes, title);
+    // The same property names in another numbering (cards the CardDAV sync wrote) make the
+    // export's numbers of this file untrustworthy: a rank looks like an order number, and a
+    // top-level card of the sync says no more than that. From then on every card goes by its
+    // CATEGORIES, the cards held so far first, so that none is lost or made twice.
+    if (content.otherNumbering && !numberingDistrusted_) {
+        numberingDistrusted_ = true;
+        PlaceHeldByCategories();
+    }
     // A card that keeps its place in an exported tree waits for the others; its CATEGORIES is
     // then only kept for the case its parent's card is not in the file.
-    const bool ordered = content.order > 0 && content.parent != content.order;
-    // A card without CATEGORIES whose title a path of this file made at the top level: a
-    // top-level entry whose empty CATEGORIES a program dropped, back in its place.
-    const bool fillsTopLevel = !ordered && !content.hasPlace && places_.Awaits(nullptr, title);
-    DirectoryNode* parent = ordered || fillsTopLevel
-                                ? nullptr
-                                : ParentOf(content.hasPlace, content.place, report.changes);
+    const bool ordered =
+        !numberingDistrusted_ && content.order > 0 && content.parent != content.order;
+    DirectoryNode* parent =
+        ordered ? nullptr : PlaceOf(content.hasPlace, content.place, title, report.changes);
     // One record for every card, cleared each time: a record's bytes beyond its texts must be
     // zero, as a new one's are, for the pair to be written as it always is.
     EntryRecord& record = content.record;
@@ -745,23 +804,7 @@ void CardImporter::Finish() {
                             entry.title,
                             {Noted(Change::DepthCut, kPlaceLabel, ancestors, kDepthBound)}});
         });
-    if (late.empty())
-        return;
-    std::unordered_map<std::size_t, std::size_t> reportOf;
-    for (std::size_t i = 0; i < result_.changed.size(); ++i)
-        reportOf.emplace(result_.changed[i].card, i);
-    for (CardReport& more : late) {
-        const auto there = reportOf.find(more.card);
-        if (there != reportOf.end()) {
-            auto& changes = result_.changed[there->second].changes;
-            changes.insert(changes.end(), more.changes.begin(), more.changes.end());
-        } else {
-            reportOf.emplace(more.card, result_.changed.size());
-            result_.changed.push_back(std::move(more));
-        }
-    }
-    std::stable_sort(result_.changed.begin(), result_.changed.end(),
-                     [](const CardReport& a, const CardReport& b) { return a.card < b.card; });
+    JoinLate(late);
 }
 
 ImportResult ImportText(std::string_view fileBytes, std::string_view fallbackTitle,

@@ -1,7 +1,9 @@
 #pragma once
 // Cards read from a vCard file added to a directory: each card becomes a new entry, at the place
 // in the exported tree its card keeps (X-KALEPO-ORDER and X-KALEPO-PARENT), else at the place its
-// CATEGORIES names. Nothing that is already in the tree changes.
+// CATEGORIES names. A file in which any card gives those properties another meaning (as the
+// CardDAV sync writes them: a parent's UID, a rank from 0) goes wholly by CATEGORIES. Nothing
+// that is already in the tree changes.
 
 #include "directory/directory_tree.h"
 #include "vcard_ordered_entries.h"
@@ -98,6 +100,13 @@ private:
         std::vector<Change> changes;
     };
     DirectoryNode* ParentOf(bool hasPlace, const std::string& place, std::vector<Change>& changes);
+    // Where a card placed by its CATEGORIES goes (none: the top level).
+    DirectoryNode* PlaceOf(bool hasPlace, const std::string& place, std::string_view title,
+                           std::vector<Change>& changes);
+    // Puts the cards held for their order numbers where their CATEGORIES say, in file order.
+    void PlaceHeldByCategories();
+    // Adds changes found after a card was read to its report, the reports kept in file order.
+    void JoinLate(std::vector<CardReport>& late);
 
     DirectoryTree& tree_;
     std::string fallbackTitle_;
@@ -105,6 +114,7 @@ private:
     OrderedEntries ordered_;
     std::unique_ptr<Content> content_;
     std::optional<LastPlace> lastPlace_;
+    bool numberingDistrusted_ = false; // a card of the file numbers places otherwise
     ImportResult result_;
 };
 

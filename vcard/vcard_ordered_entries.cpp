@@ -115,4 +115,17 @@ void OrderedEntries::AttachAll(DirectoryTree& tree, std::size_t depthBound,
     records_.Clear();
 }
 
+void OrderedEntries::TakeAll(const std::function<void(const Entry&, const EntryRecord&)>& take) {
+    EntryRecord whole;
+    for (const Entry& entry : entries_) {
+        if (entry.record)
+            RecordStore::Expand(entry.record, whole);
+        else
+            whole = EntryRecord{};
+        take(entry, whole);
+    }
+    entries_.clear();
+    records_.Clear();
+}
+
 } // namespace kalepo::vcard

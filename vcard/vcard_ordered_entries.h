@@ -47,6 +47,10 @@ public:
                    const std::function<DirectoryNode*(const Entry&)>& placeOrphan,
                    const std::function<void(const Entry&, std::size_t)>& onDepthCut);
 
+    // Hands every entry held over to `take`, in the order they were kept, each with its whole
+    // record, and then holds none: for a file whose numbering turns out not to be ours.
+    void TakeAll(const std::function<void(const Entry&, const EntryRecord&)>& take);
+
 private:
     std::vector<Entry> entries_;
     RecordStore records_;

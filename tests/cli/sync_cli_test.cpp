@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -268,6 +269,44 @@ TEST_F(SyncCli, ARunKilledHalfWayResumesWithoutDuplicates) {
     makePair("b/amis.kxt", "");
     ASSERT_EQ(sync("b/amis.kxt").status, 0);
     EXPECT_EQ(load("b/amis.kxt").EntryCount(), 301u);
+}
+
+// --list-address-books says every address book of the account, "URL<tab>NAME", and changes
+// nothing: no state beside the pair, no book made. A name's control characters, which would
+// break the line, come out as "?"; a refused password fails as a sync does.
+TEST_F(SyncCli, ListAddressBooksNamesEveryBookAndChangesNothing) {
+    makePair("a/amis.kxt", "Anne");
+    ASSERT_EQ(sync("a/amis.kxt").status, 0);
+    const std::string amis = server.url(addressBookPath());
+    ASSERT_EQ(phone("MKCOL", "/alice/bureau/",
+                    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                    "<D:mkcol xmlns:D=\"DAV:\" xmlns:C=\"urn:ietf:params:xml:ns:carddav\">"
+                    "<D:set><D:prop><D:resourcetype><D:collection/><C:addressbook/>"
+                    "</D:resourcetype><D:displayname>Bureau&#9;2\u00e9</D:displayname>"
+                    "</D:prop></D:set></D:mkcol>"),
+              0)
+        << ReadFileBytes(folder.file("phone.out"));
+    makePair("b/perso.kxt", "Zo\xE9");
+    const std::string before = ReadFileBytes(pair("b/perso.kxt"));
+
+    const CliRun list = sync("b/perso.kxt", "--list-address-books");
+    ASSERT_EQ(list.status, 0) << list.err;
+    EXPECT_NE(list.out.find(amis + "\tamis\n"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find(server.url("/alice/bureau/") + "\tBureau?2\u00e9\n"),
+              std::string::npos)
+        << list.out;
+    EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 2) << list.out;
+    EXPECT_FALSE(fs::exists(pair("b/perso.kxs")));
+    EXPECT_EQ(ReadFileBytes(pair("b/perso.kxt")), before);
+    EXPECT_EQ(cardsOnServer(), 1u);
+
+    WriteFileBytes(folder.file("pw"), "wrong\n");
+    const CliRun refused = sync("b/perso.kxt", "--list-address-books");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.err.find("Identifiant ou mot de passe refusé par le serveur"),
+              std::string::npos)
+        << refused.err;
 }
 
 // A refused password is said once, with status 1, and nothing changes.
