@@ -34,6 +34,24 @@ void RefuseOneFileForBoth(const std::string& outlinePath, const std::string& rec
 
 } // namespace
 
+bool ForEachRecordBatch(const DirectoryTree& tree,
+                        const std::function<bool(const char* bytes, std::size_t size)>& onBatch) {
+    std::vector<char> batch(std::min(tree.EntryCount(), kRecordsPerBatch) * kRecordSize);
+    std::size_t used = 0;
+    for (const DirectoryNode* node = tree.EntryCount() ? tree.topLevel(0) : nullptr; node;
+         node = DirectoryTree::NextInOrder(node)) {
+        RecordStore::Expand(node->storedRecord(),
+                            *reinterpret_cast<EntryRecord*>(batch.data() + used));
+        used += kRecordSize;
+        if (used == batch.size()) {
+            if (!onBatch(batch.data(), used))
+                return false;
+            used = 0;
+        }
+    }
+    return used == 0 || onBatch(batch.data(), used);
+}
+
 void DecodeRecords(std::string_view bytes, DirectoryTree& tree) {
     const std::size_t count = tree.EntryCount();
     if (bytes.size() / kRecordSize < count)
@@ -129,22 +147,14 @@ std::string WriteBeside(const std::string& target, TemporaryFiles& temps, Fill f
     return path;
 }
 
-// The records in absolute order, written a batch at a time rather than built whole in memory.
+// The records in absolute order, written a batch at a time.
 fileio::Result WriteRecords(const DirectoryTree& tree, fileio::File& file) {
-    std::vector<char> batch(std::min(tree.EntryCount(), kRecordsPerBatch) * kRecordSize);
-    std::size_t used = 0;
-    for (const DirectoryNode* node = tree.EntryCount() ? tree.topLevel(0) : nullptr; node;
-         node = DirectoryTree::NextInOrder(node)) {
-        RecordStore::Expand(node->storedRecord(),
-                            *reinterpret_cast<EntryRecord*>(batch.data() + used));
-        used += kRecordSize;
-        if (used == batch.size()) {
-            if (fileio::Result r = fileio::WriteAll(file, batch.data(), used); !r)
-                return r;
-            used = 0;
-        }
-    }
-    return fileio::WriteAll(file, batch.data(), used);
+    fileio::Result result;
+    ForEachRecordBatch(tree, [&](const char* bytes, std::size_t size) {
+        result = fileio::WriteAll(file, bytes, size);
+        return static_cast<bool>(result);
+    });
+    return result;
 }
 
 } // namespace

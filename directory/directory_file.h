@@ -6,6 +6,7 @@
 #include "file_io.h"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -87,6 +88,10 @@ void SaveDirectory(const DirectoryTree& tree, const std::string& outlinePath,
 DirectoryTree ParseOutline(std::string_view text);
 // The outline text of a tree: TABs for the level, the title, CR LF.
 std::string EncodeOutline(const DirectoryTree& tree);
+// The record file's bytes of a tree, handed to `onBatch` a batch of records at a time rather than
+// built whole in memory; stops at the first batch it refuses (returns false then).
+bool ForEachRecordBatch(const DirectoryTree& tree,
+                        const std::function<bool(const char* bytes, std::size_t size)>& onBatch);
 // Gives every node its record from the record file's bytes (at least 758 x count of them).
 void DecodeRecords(std::string_view bytes, DirectoryTree& tree);
 

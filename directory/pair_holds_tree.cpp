@@ -3,10 +3,6 @@
 #include "directory/content_hash.h"
 #include "directory/directory_file.h"
 #include "directory/entry_record.h"
-#include "directory/record_store.h"
-
-#include <algorithm>
-#include <vector>
 
 namespace kalepo {
 
@@ -15,21 +11,11 @@ std::uint64_t SavedPairFingerprint(const DirectoryTree& tree) {
     const std::string outline = EncodeOutline(tree);
     fingerprint.add(outline.data(), outline.size());
     fingerprint.endFile();
-    // The records as the save writes them, a batch at a time rather than built whole in memory.
-    constexpr std::size_t kBatch = 256;
-    std::vector<char> batch(std::min(tree.EntryCount(), kBatch) * kRecordSize);
-    std::size_t used = 0;
-    for (const DirectoryNode* node = tree.EntryCount() ? tree.topLevel(0) : nullptr; node;
-         node = DirectoryTree::NextInOrder(node)) {
-        RecordStore::Expand(node->storedRecord(),
-                            *reinterpret_cast<EntryRecord*>(batch.data() + used));
-        used += kRecordSize;
-        if (used == batch.size()) {
-            fingerprint.add(batch.data(), used);
-            used = 0;
-        }
-    }
-    fingerprint.add(batch.data(), used);
+    // The records as the save writes them, a batch at a time.
+    ForEachRecordBatch(tree, [&fingerprint](const char* bytes, std::size_t size) {
+        fingerprint.add(bytes, size);
+        return true;
+    });
     fingerprint.endFile();
     return fingerprint.digest();
 }

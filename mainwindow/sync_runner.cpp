@@ -30,6 +30,8 @@ QStringList SyncArguments(const SyncRequest& request) {
         args << QStringLiteral("--dry-run");
     if (request.allowDeletions)
         args << QStringLiteral("--allow-deletions");
+    if (request.listAddressBooks)
+        args << QStringLiteral("--list-address-books");
     return args;
 }
 
@@ -123,8 +125,9 @@ void SyncRunner::done(int exitCode, QProcess::ExitStatus status) {
         outcome_ = SyncOutcome{};
         outcome_.message = QStringLiteral("La synchronisation s'est arrêtée avant la fin.");
     } else {
+        const bool onStandardOutput = request_.dryRun || request_.listAddressBooks;
         outcome_ = ReadSyncRun(exitCode, QString::fromUtf8(out_), QString::fromUtf8(err_),
-                               request_.dryRun);
+                               onStandardOutput);
     }
     emit ended();
 }

@@ -27,6 +27,9 @@ struct SyncRequest {
     QString trustedCertificate; // SHA-256 hex; empty: only the system's store
     bool dryRun = false;
     bool allowDeletions = false;
+    // Only the account's address books, "URL<tab>NAME" a line on the standard output (the
+    // outcome's lines); nothing synced, nothing written.
+    bool listAddressBooks = false;
 };
 
 // kalepo-sync's arguments for the request: never the password.

@@ -118,8 +118,10 @@ void TForm1::Comptedesynchronisation1Click() {
         sync_->passwords.contains(SyncSession::PasswordKey(current.url, current.user));
     auto* box = new SyncAccountDialog(current, passwordKnown, SecretStoreAvailable(), this);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    const QString currentKey = SyncSession::PasswordKey(current.url, current.user);
+    box->offerAddressBooks({SyncProgram(), CurrentFile, sync_->passwords.value(currentKey)});
     const QString outline = CurrentFile;
-    connect(box, &QDialog::accepted, this, [this, box, current, outline] {
+    connect(box, &QDialog::accepted, this, [this, box, current, currentKey, outline] {
         const SyncAccountChoice chosen = box->choice();
         if (chosen.autoSync != sync_->autoSync) {
             sync_->autoSync = chosen.autoSync;
@@ -129,9 +131,13 @@ void TForm1::Comptedesynchronisation1Click() {
             if (!settings_.write(AutoSyncChanges(chosen.autoSync)))
                 ShowError(QStringLiteral("Impossible d'écrire dans %1").arg(settings_.path()));
         }
-        if (!chosen.password.isEmpty())
-            sync_->passwords.insert(SyncSession::PasswordKey(chosen.url, chosen.user),
-                                    chosen.password);
+        QString password = chosen.password;
+        // A book chosen from the list of the same account: the password known for the account
+        // is the book's too.
+        if (password.isEmpty() && chosen.address == current.url && chosen.user == current.user)
+            password = sync_->passwords.value(currentKey);
+        if (!password.isEmpty())
+            sync_->passwords.insert(SyncSession::PasswordKey(chosen.url, chosen.user), password);
         if (outline != CurrentFile || SyncInProgress())
             return; // another directory came meanwhile: its account is not this one
         SyncPlan plan;

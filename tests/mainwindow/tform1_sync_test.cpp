@@ -11,6 +11,7 @@
 #include "tests/support/radicale_server.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -166,6 +167,64 @@ TEST_F(WindowSync, TheAccountBoxSetsTheAccountAndTheFirstSyncFillsTheAddressBook
     EXPECT_EQ(box->findChild<QLineEdit*>("address")->text(), Q(server.url()));
     EXPECT_EQ(box->findChild<QLineEdit*>("user")->text(), "alice");
     box->reject();
+}
+
+// "Chercher les carnets" lists the account's address books in the background, with a new one
+// named after the directory chosen unless a book has its name; a book chosen there, named
+// otherwise, is the one the first sync fills, and the password stays off every command line.
+TEST_F(WindowSync, TheAccountBoxListsTheAddressBooksAndTheChosenOneIsFilled) {
+    makePair("b/travail.kxt", "Chef");
+    syncElsewhere("b/travail.kxt");
+    makePair("amis.kxt", "Famille\n\tAnne");
+    startOn("amis.kxt");
+    app.action("Comptedesynchronisation1")->trigger();
+    auto* box = app.window().findChild<SyncAccountDialog*>("syncAccount");
+    ASSERT_NE(box, nullptr);
+    auto* books = box->findChild<QComboBox*>("addressBooks");
+    auto* find = box->findChild<QPushButton*>("findAddressBooks");
+    auto* problem = box->findChild<QLabel*>("problem");
+    ASSERT_TRUE(books && find && problem);
+    ASSERT_TRUE(find->isVisible());
+    box->findChild<QLineEdit*>("address")->setText(Q(server.url()));
+    box->findChild<QLineEdit*>("user")->setText("alice");
+
+    // A refused password says why, and lists nothing.
+    box->findChild<QLineEdit*>("password")->setText("wrong");
+    QTest::mouseClick(find, Qt::LeftButton);
+    EXPECT_FALSE(find->isEnabled()); // searching, while the window goes on
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find->isEnabled(); }, kSyncWaitMs));
+    EXPECT_TRUE(problem->text().contains("refusé")) << problem->text().toStdString();
+    EXPECT_EQ(books->count(), 0);
+
+    box->findChild<QLineEdit*>("password")->setText("secret");
+    QTest::mouseClick(find, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return books->count() > 0; }, kSyncWaitMs));
+    ASSERT_EQ(books->count(), 2);
+    EXPECT_EQ(books->itemText(0), "travail");
+    const QString travail = books->itemData(0).toString();
+    EXPECT_TRUE(travail.startsWith(Q(server.url("/alice/")))) << travail.toStdString();
+    EXPECT_EQ(books->itemText(1), "Nouveau carnet « amis »");
+    EXPECT_EQ(books->currentIndex(), 1);
+    EXPECT_EQ(box->choice().url, Q(server.url()));
+
+    books->setCurrentIndex(0);
+    EXPECT_EQ(box->choice().url, travail);
+    app.boxes().expectQuestion(
+        "Le carnet d'adresses contient déjà des fiches. La première synchronisation fera ceci :\n"
+        "Fiches : 1 ajoutée, 0 modifiée, 0 supprimée\n"
+        "Cartes : 2 ajoutées, 0 modifiée, 0 supprimée\n"
+        "Fusionnées : 0\n\n"
+        "Synchroniser maintenant ?",
+        Answer::Yes);
+    QTest::mouseClick(box->findChild<QPushButton*>("ok"), Qt::LeftButton);
+    waitForSync();
+    report();
+    EXPECT_EQ(app.shape(), "Chef Famille .Anne");
+    EXPECT_EQ(cardsOnServer(), 3u);
+    EXPECT_NE(ReadFileBytes(pair("amis.kxs")).find(travail.toStdString()), std::string::npos);
+    // No book "amis" was made: the other pair's book has what the window sent.
+    syncElsewhere("b/travail.kxt");
+    EXPECT_EQ(LoadDirectory(pair("b/travail.kxt")).EntryCount(), 3u);
 }
 
 // "Synchroniser" saves what the window holds, runs in the background while the window goes on,

@@ -748,6 +748,82 @@ TEST(ImportCards, ACardFillsThePlaceholderMadeForItsChildren) {
     EXPECT_EQ(tree.topLevel(0)->child(2)->record().TelPrive.text(), "03");
 }
 
+// A card as the CardDAV sync writes it: X-KALEPO-PARENT holds the parent's UID (none at the top
+// level) and X-KALEPO-ORDER the entry's rank among its siblings, from 0.
+std::string SyncCard(std::string_view title, std::string_view uid, std::string_view categories,
+                     std::string_view parentUid, std::string_view rank) {
+    std::string card = "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:" + std::string(uid) +
+                       "\r\nFN:" + std::string(title) + "\r\nN:" + std::string(title) +
+                       ";;;;\r\nCATEGORIES:" + std::string(categories) + "\r\n";
+    if (!parentUid.empty())
+        card += "X-KALEPO-PARENT:" + std::string(parentUid) + "\r\n";
+    card += "X-KALEPO-ORDER:" + std::string(rank) + "\r\nEND:VCARD\r\n";
+    return card;
+}
+
+constexpr std::string_view kAmisUid = "6f1c2a9e-3b4d-4e5f-8a7b-1c2d3e4f5a6b";
+constexpr std::string_view kPaulUid = "0a9b8c7d-6e5f-4a3b-9c2d-1e0f2a3b4c5d";
+
+// Cards the sync wrote use the export's property names in another numbering: whatever order
+// they come in, and also beside an export's cards, each goes where its CATEGORIES says, once.
+TEST(ImportText, CardsOfTheSyncGoByTheirCategories) {
+    const std::string amisFirst = SyncCard("Amis", kAmisUid, "", "", "0");
+    const std::string amisSecond = SyncCard("Amis", kAmisUid, "", "", "1");
+    const std::string paul = SyncCard("Paul", kPaulUid, "Amis", kAmisUid, "0");
+    const std::string x = SyncCard("X", "c3", "Amis/Paul", kPaulUid, "0");
+    const std::string marie = SyncCard("Marie", "c4", "Amis", kAmisUid, "1");
+    const std::string bureauFirst = SyncCard("Bureau", "c5", "", "", "0");
+    const std::string bureauSecond = SyncCard("Bureau", "c5", "", "", "1");
+    const std::string exported =
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Famille\r\nCATEGORIES:\r\nX-KALEPO-ORDER:1\r\n"
+        "END:VCARD\r\n"
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Luc\r\nCATEGORIES:Famille\r\nX-KALEPO-ORDER:2\r\n"
+        "X-KALEPO-PARENT:1\r\nEND:VCARD\r\n";
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string outline;
+    };
+    for (const Case& c : {
+             // A child whose rank is not 0 was put at the top level.
+             Case{"TreeOrder", amisFirst + paul + x + marie + bureauSecond,
+                  "Amis\r\n\tPaul\r\n\t\tX\r\n\tMarie\r\nBureau\r\n"},
+             // Children before their parent, as a server may list them: a top-level card of rank 1
+             // came a second time beside the entry its children's CATEGORIES had made.
+             Case{"ChildrenFirst", paul + x + amisSecond + bureauFirst + marie,
+                  "Amis\r\n\tPaul\r\n\t\tX\r\n\tMarie\r\nBureau\r\n"},
+             // A top-level card of rank 1 looks like an export's until the next card.
+             Case{"RankOneFirst", amisSecond + paul + bureauFirst, "Amis\r\n\tPaul\r\nBureau\r\n"},
+             // An export's cards, then the sync's: the export's go by their CATEGORIES too.
+             Case{"AfterAnExport", exported + amisFirst + paul,
+                  "Famille\r\n\tLuc\r\nAmis\r\n\tPaul\r\n"},
+             Case{"BeforeAnExport", amisSecond + paul + exported,
+                  "Amis\r\n\tPaul\r\nFamille\r\n\tLuc\r\n"},
+         }) {
+        DirectoryTree tree;
+        const ImportResult result = ImportText(c.file, "c", tree);
+        EXPECT_EQ(EncodeOutline(tree), c.outline) << c.name;
+        EXPECT_EQ(result.added, tree.EntryCount()) << c.name;
+        EXPECT_TRUE(ImportReportLines(result).empty()) << c.name;
+    }
+}
+
+// A card held for its order number and then placed by its CATEGORIES, because a later card is
+// the sync's, has what making its path took told once, in its own report line.
+TEST(ImportText, ACardHeldThenPlacedByItsCategoriesKeepsItsReport) {
+    DirectoryTree tree;
+    const std::string file =
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Luc\r\nTEL:01\r\nCATEGORIES:Fa\tmille\r\n"
+        "X-KALEPO-ORDER:2\r\nX-KALEPO-PARENT:1\r\nEND:VCARD\r\n" +
+        SyncCard("Amis", kAmisUid, "", "", "0");
+    const ImportResult result = ImportText(file, "c", tree);
+    EXPECT_EQ(EncodeOutline(tree), "Fa mille\r\n\tLuc\r\nAmis\r\n");
+    EXPECT_EQ(tree.topLevel(0)->child(0)->record().TelPrive.text(), "01");
+    ASSERT_EQ(result.changed.size(), 1u);
+    EXPECT_EQ(result.changed.front().card, 1u);
+    EXPECT_EQ(result.changed.front().changes.size(), 1u);
+}
+
 // A report line stays readable whatever the title: a long one is shortened, by characters, not
 // bytes of UTF-8.
 TEST(CardReportText, ShortensALongTitle) {
