@@ -30,7 +30,9 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr std::size_t kEntries = 10'000;
+// 10 000 entries unless the command line says how many (Radicale's own PUT grows slower with
+// the number of cards in its folder: 10 000 take it about half an hour each way on 2 cores).
+constexpr std::size_t kDefaultEntries = 10'000;
 constexpr int kRuns = 5;
 
 double Ms(Clock::duration d) {
@@ -85,7 +87,7 @@ std::size_t RequestsLogged(const testing::RadicaleServer& server) {
         std::distance(std::sregex_iterator(log.begin(), log.end(), kRequest), std::sregex_iterator()));
 }
 
-int Main() {
+int Main(std::size_t entries) {
     testing::RadicaleServer server;
     if (!server.running()) {
         std::printf("Radicale did not start: %s\n", server.whyNot().c_str());
@@ -93,7 +95,7 @@ int Main() {
     }
     const fs::path folder = RunFolder("bench_sync");
     const std::string outline = (folder / "amis.kxt").string();
-    const DirectoryTree tree = SampleDirectory(kEntries);
+    const DirectoryTree tree = SampleDirectory(entries);
     SaveDirectory(tree, outline);
     std::ofstream(folder / "pw") << "secret\n";
     const std::string sync = std::string(KALEPO_SYNC) + " sync " + outline + " --password-file " +
@@ -141,6 +143,33 @@ int Main() {
         load.push_back(Ms(Clock::now() - start));
     }
 
+    // What the server alone takes for the one request of such a sync: its sync-collection report
+    // with the token the state keeps, sent by the minimal client.
+    std::string kept;
+    {
+        std::ifstream in(folder / "amis.kxs");
+        std::stringstream text;
+        text << in.rdbuf();
+        kept = text.str();
+    }
+    const auto tokenAt = kept.find("\ntoken\t");
+    const std::string token =
+        kept.substr(tokenAt + 7, kept.find('\n', tokenAt + 7) - tokenAt - 7);
+    const auto bookAt = kept.find(server.url("/alice/"));
+    const std::string book = kept.substr(bookAt + server.url("").size(),
+                                         kept.find('\t', bookAt) - bookAt - server.url("").size());
+    const std::string report =
+        "<?xml version=\"1.0\"?><D:sync-collection xmlns:D=\"DAV:\"><D:sync-token>" + token +
+        "</D:sync-token><D:sync-level>1</D:sync-level><D:prop><D:getetag/></D:prop>"
+        "</D:sync-collection>";
+    std::vector<double> answer;
+    for (int i = 0; i < kRuns; ++i) {
+        const auto start = Clock::now();
+        Request(server.port(), "REPORT", book, "Content-Type: application/xml\r\nDepth: 1\r\n",
+                report);
+        answer.push_back(Ms(Clock::now() - start));
+    }
+
     // One change on each side: a field in the pair, a card on the server as a phone writes it.
     DirectoryTree changed = LoadDirectory(outline);
     DirectoryNode* mine = changed.NodeAtIndex(10);
@@ -168,13 +197,16 @@ int Main() {
     const std::size_t oneEachRequests = RequestsLogged(server) - before;
 
     fs::remove_all(folder);
-    std::printf("first sync 10000: %.0f ms; the minimal client's PUTs: %.0f ms\n", first, baseline);
-    std::printf("first sync 10000: %.2fx of the least work that puts the same cards (goal 1.5x)\n",
-                first / baseline);
-    std::printf("sync with nothing changed 10000: %zu requests (goal 2 requests)\n", idleRequests);
-    std::printf("sync with nothing changed 10000: %.2fx of loading the pair (goal 2x)\n",
+    std::printf("first sync %zu: %.0f ms; the minimal client's PUTs: %.0f ms\n", entries, first, baseline);
+    std::printf("first sync %zu: %.2fx of the least work that puts the same cards (goal 1.5x)\n",
+                entries, first / baseline);
+    std::printf("sync with nothing changed %zu: %zu requests (goal 2 requests)\n", entries, idleRequests);
+    std::printf("sync with nothing changed %zu: %.2fx of loading the pair (goal 2x)\n", entries,
                 Median(idle) / Median(load));
-    std::printf("one change on each side 10000: %zu requests (goal 6 requests)\n",
+    std::printf("sync with nothing changed %zu: %.1f ms; loading the pair %.1f ms; the server's "
+                "answer to that one request alone %.1f ms (information)\n",
+                entries, Median(idle), Median(load), Median(answer));
+    std::printf("one change on each side %zu: %zu requests (goal 6 requests)\n", entries,
                 oneEachRequests);
     return 0;
 }
@@ -182,6 +214,8 @@ int Main() {
 } // namespace
 } // namespace kalepo::bench
 
-int main() {
-    return kalepo::bench::Main();
+int main(int argc, char** argv) {
+    const std::size_t entries =
+        argc > 1 ? std::stoul(argv[1]) : kalepo::bench::kDefaultEntries;
+    return kalepo::bench::Main(entries);
 }
