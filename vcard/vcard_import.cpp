@@ -97,6 +97,20 @@ std::string AddressFromAdr(std::string_view value, Escapes escapes) {
     return JoinNonEmpty({parts[0], parts[1], parts[2], town, parts[4], parts[6]}, "\r\n");
 }
 
+// Whether an ADR holds its street part alone and that part is `typed`: what Kalepo's own export
+// and most programs write beside a LABEL. The ADR then says nothing the LABEL does not, and its
+// parts need not be taken apart and joined again (AddressFromAdr would give `typed`).
+bool StreetAloneAs(std::string_view adr, std::string_view typed, Escapes escapes) {
+    if (adr.size() < 6 || !adr.starts_with(";;") || !adr.ends_with(";;;;"))
+        return false;
+    const std::string_view street = adr.substr(2, adr.size() - 6);
+    // Any ";" in it, escaped or not, is left to the whole reading.
+    if (street.find(';') != std::string_view::npos)
+        return false;
+    const std::string unescaped = Unescape(street, escapes);
+    return TrimBlanks(unescaped) == typed;
+}
+
 // A number as 4.0 may give it, a "tel:" address: the number, then parameters after ";", of
 // which an extension ("ext=102") is worth keeping.
 struct TelNumber {
@@ -315,6 +329,10 @@ void AddAddresses(CardContent& content, Escapes escapes) {
                                        : labelOfAdr[i] != kNoLabel
                                            ? std::string_view(content.asTyped[labelOfAdr[i]])
                                            : std::string_view();
+        if (HasText(typed) && StreetAloneAs(property.value, typed, escapes)) {
+            values.Add() = typed;
+            continue;
+        }
         std::string fromParts = AddressFromAdr(property.value, escapes);
         if (!HasText(typed)) {
             // Nothing but blanks either way: the text as typed, blanks and all, as it was.
