@@ -4,6 +4,7 @@
 
 #include "directory/directory_file.h"
 #include "bench_figures.h"
+#include "recording_reporter.h"
 #include "sample_directory.h"
 
 #include <benchmark/benchmark.h>
@@ -24,6 +25,7 @@
 extern char** environ;
 
 using namespace kalepo;
+using kalepo::bench::RecordingReporter;
 
 namespace {
 
@@ -166,19 +168,6 @@ void WalkBaseline(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<long long>(s.entries));
 }
 
-// Seconds per iteration of each run, by name.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration)
-                seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> seconds;
-};
-
 // The heap in use, the large blocks that malloc takes straight from the system included.
 double HeapInUse() {
     const struct mallinfo2 info = mallinfo2();
@@ -250,7 +239,7 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);
-    RecordingReporter reporter;
+    RecordingReporter reporter(RecordingReporter::Key::WithArguments);
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     auto bytesPerEntry = [](const Sample& sample) {
@@ -275,7 +264,7 @@ int main(int argc, char** argv) {
                 "(medians of 7)\n",
                 bench::Median(checks) * 1e3, bench::Median(reads) * 1e3);
 
-    auto& t = reporter.seconds;
+    auto& t = reporter.times;
     const double walkGrowth = (t["walk/100000"] / 100000) / (t["walk/10000"] / 10000);
     std::printf("\nload 100000: %.2fx (goal 2x)\n", t["load/100000"] / t["load_baseline/100000"]);
     std::printf("kalepo-cli check 1000000: %.2fx of reading the same bytes into one buffer "

@@ -6,6 +6,7 @@
 
 #include "directory/directory_file.h"
 #include "directory/entry_search.h"
+#include "recording_reporter.h"
 #include "sample_directory.h"
 
 #include <benchmark/benchmark.h>
@@ -18,6 +19,7 @@
 #include <optional>
 
 using namespace kalepo;
+using kalepo::bench::RecordingReporter;
 
 namespace {
 
@@ -83,19 +85,6 @@ void SearchInSlices(benchmark::State& state, const char* text) {
     }
 }
 
-// Milliseconds per iteration of each run, by name.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration)
-                seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> seconds;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -112,7 +101,7 @@ int main(int argc, char** argv) {
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    auto& t = reporter.seconds;
+    auto& t = reporter.times;
     const double load = t["load"];
     std::printf("\nLoadDirectory 1000000: %.0f ms\n", load);
     std::printf("search in the entries 1000000, a number: %.2fx of loading them (goal 1x)\n",

@@ -5,6 +5,7 @@
 #include "bench_figures.h"
 #include "directory/directory_file.h"
 #include "mainwindow/tform1.h"
+#include "recording_reporter.h"
 #include "sample_directory.h"
 #include "window_figures.h"
 
@@ -21,6 +22,7 @@
 #include <vector>
 
 using namespace kalepo;
+using kalepo::bench::RecordingReporter;
 
 namespace {
 
@@ -67,19 +69,6 @@ DirectoryTree OneLargeSubtree() {
     tree.AddChildEntry(nullptr, "Autre", std::make_unique<EntryRecord>());
     return tree;
 }
-
-// Milliseconds per iteration of each run (the runs' unit), by name.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration)
-                milliseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> milliseconds;
-};
 
 struct Window {
     bench::Paints paints; // outlives the window, whose tree it watches
@@ -157,12 +146,12 @@ int main(int argc, char** argv) {
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
-    RecordingReporter reporter;
+    RecordingReporter reporter(RecordingReporter::Key::WithArguments);
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     // Named with "/manual_time" after them, as the runs timed by hand are.
     auto millisecondsOf = [&reporter](const std::string& name) {
-        for (const auto& [run, milliseconds] : reporter.milliseconds) {
+        for (const auto& [run, milliseconds] : reporter.times) {
             if (run.rfind(name, 0) == 0)
                 return milliseconds;
         }

@@ -4,6 +4,7 @@
 // leaves the same files on the disk.
 
 #include "directory/directory_file.h"
+#include "recording_reporter.h"
 #include "sample_directory.h"
 #include "vcard/vcard_files.h"
 
@@ -20,6 +21,7 @@
 #include <vector>
 
 using namespace kalepo;
+using kalepo::bench::RecordingReporter;
 
 namespace {
 
@@ -204,19 +206,6 @@ void ImportTenMegabytes(benchmark::State& state, const std::string& file) {
     }
 }
 
-// Seconds per iteration of each run, by name.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration)
-                seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> seconds;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -256,7 +245,7 @@ int main(int argc, char** argv) {
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    auto& t = reporter.seconds;
+    auto& t = reporter.times;
     const double baseline = t["load_save"];
     std::printf("\nexport-vcard 100000: %.2fx of load + save (goal 3x)\n",
                 t["export_vcard"] / baseline);

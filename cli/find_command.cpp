@@ -1,6 +1,7 @@
 #include "cli/find_command.h"
 
 #include "cli/json_dump.h"
+#include "cli/output_pieces.h"
 #include "cli/standard_output.h"
 #include "directory/codepage.h"
 #include "directory/directory_error.h"
@@ -36,26 +37,7 @@ std::string OneLine(std::string_view bytes) {
     return Cp1252ToUtf8(line);
 }
 
-// Gathers the text and hands it out in pieces of a fixed size.
-class Pieces {
-public:
-    explicit Pieces(const std::function<void(std::string_view)>& write) : write_(write) {}
-    void add(std::string_view text) {
-        buffer_ += text;
-        if (buffer_.size() >= kPiece)
-            flush();
-    }
-    void flush() {
-        if (!buffer_.empty())
-            write_(buffer_);
-        buffer_.clear();
-    }
-
-private:
-    static constexpr std::size_t kPiece = 1 << 16;
-    const std::function<void(std::string_view)>& write_;
-    std::string buffer_;
-};
+using Pieces = OutputPieces;
 
 void AddLine(Pieces& out, const DirectoryNode& node, SearchField field) {
     std::string path;
@@ -64,27 +46,27 @@ void AddLine(Pieces& out, const DirectoryNode& node, SearchField field) {
             path += " > ";
         path += OneLine(title);
     }
-    out.add(path);
-    out.add("\t");
-    out.add(SearchFieldLabel(field));
-    out.add("\t");
-    out.add(OneLine(SearchFieldText(node, field)));
-    out.add("\n");
+    out += path;
+    out += "\t";
+    out += SearchFieldLabel(field);
+    out += "\t";
+    out += OneLine(SearchFieldText(node, field));
+    out += "\n";
 }
 
 void AddJsonObject(Pieces& out, const DirectoryNode& node, SearchField field, bool first) {
-    out.add(first ? "\n  {\n    \"path\": [" : ",\n  {\n    \"path\": [");
+    out += first ? "\n  {\n    \"path\": [" : ",\n  {\n    \"path\": [";
     bool firstTitle = true;
     for (const std::string_view title : TitlePath(node)) {
-        out.add(firstTitle ? "" : ", ");
-        out.add(JsonString(Cp1252ToUtf8(title)));
+        out += firstTitle ? "" : ", ";
+        out += JsonString(Cp1252ToUtf8(title));
         firstTitle = false;
     }
-    out.add("],\n    \"field\": ");
-    out.add(JsonString(SearchFieldKey(field)));
-    out.add(",\n    \"value\": ");
-    out.add(JsonString(Cp1252ToUtf8(SearchFieldText(node, field))));
-    out.add("\n  }");
+    out += "],\n    \"field\": ";
+    out += JsonString(SearchFieldKey(field));
+    out += ",\n    \"value\": ";
+    out += JsonString(Cp1252ToUtf8(SearchFieldText(node, field)));
+    out += "\n  }";
 }
 
 bool AllDigits(std::string_view text) {
@@ -137,7 +119,7 @@ std::size_t WriteEntryHits(const DirectoryTree& tree, const EntryMatcher& matche
     Pieces out(write);
     std::size_t written = 0;
     if (json)
-        out.add("[");
+        out += "[";
     ForEachEntryHit(tree, matcher, [&](const EntryHit& hit) {
         for (std::size_t f = 0; f < kSearchFieldCount; ++f) {
             const auto field = static_cast<SearchField>(f);
@@ -151,7 +133,7 @@ std::size_t WriteEntryHits(const DirectoryTree& tree, const EntryMatcher& matche
         }
     });
     if (json)
-        out.add(written == 0 ? "]\n" : "\n]\n");
+        out += written == 0 ? "]\n" : "\n]\n";
     out.flush();
     return written;
 }

@@ -1,5 +1,6 @@
 #include "json_dump.h"
 
+#include "cli/output_pieces.h"
 #include "directory/codepage.h"
 
 #include <cstdio>
@@ -53,28 +54,7 @@ std::string JsonString(std::string_view utf8) {
 
 namespace {
 
-// Gathers the text and hands it out in pieces of a fixed size.
-class JsonOut {
-public:
-    explicit JsonOut(const std::function<void(std::string_view)>& write) : write_(write) {}
-    JsonOut& operator+=(std::string_view text) {
-        buffer_ += text;
-        if (buffer_.size() >= kPiece)
-            flush();
-        return *this;
-    }
-    JsonOut& operator+=(char c) { return *this += std::string_view(&c, 1); }
-    void flush() {
-        if (!buffer_.empty())
-            write_(buffer_);
-        buffer_.clear();
-    }
-
-private:
-    static constexpr std::size_t kPiece = 1 << 16;
-    const std::function<void(std::string_view)>& write_;
-    std::string buffer_;
-};
+using JsonOut = OutputPieces;
 
 void AppendField(JsonOut& out, const std::string& indent, const char* key, std::string_view bytes) {
     out += indent;

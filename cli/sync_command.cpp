@@ -177,27 +177,6 @@ void ChooseAddressBook(sync::CardDavClient& client, sync::Account& account,
     client.setAddressBook(account.addressBook);
 }
 
-// A name from the server on one line of its own: its control characters (a tab or a line break
-// would split the line for whoever reads it) become "?". The C1 controls are UTF-8's two bytes
-// C2 80 to C2 9F.
-std::string OneLineText(const std::string& text) {
-    std::string shown;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 || c == 0x7f) {
-            shown += '?';
-        } else if (c == 0xc2 && i + 1 < text.size() &&
-                   static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-                   static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
-            shown += '?';
-            ++i;
-        } else {
-            shown += static_cast<char>(c);
-        }
-    }
-    return shown;
-}
-
 // "URL<tab>NAME", one line per address book the account leads to, so that a user (or the
 // window) may choose one before the first sync. Nothing is written: neither the pair nor the
 // state, whose account only a real sync keeps.
@@ -206,8 +185,8 @@ int ListAddressBooks(const SyncArguments& args) {
     const Password password = PasswordFor(args, account);
     sync::CardDavClient client(sync::CardDavOptions::ForAccount(account, password.text));
     for (const sync::AddressBookInfo& book : client.discover().addressBooks)
-        std::printf("%s\t%s\n", OneLineText(book.url).c_str(),
-                    OneLineText(book.displayName).c_str());
+        std::printf("%s\t%s\n", OnOneLine(book.url).c_str(),
+                    OnOneLine(book.displayName).c_str());
     return kSynced;
 }
 

@@ -4,10 +4,6 @@
 
 namespace kalepo::cli {
 
-namespace {
-
-// One line of a terminal: C0 controls, DEL and the C1 range (which some terminals obey as
-// escapes) become "?".
 std::string OnOneLine(std::string utf8) {
     std::string out;
     out.reserve(utf8.size());
@@ -26,6 +22,8 @@ std::string OnOneLine(std::string utf8) {
     }
     return out;
 }
+
+namespace {
 
 std::string Count(std::size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n > 1 ? many : one);

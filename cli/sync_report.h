@@ -13,6 +13,10 @@ namespace kalepo::cli {
 
 std::vector<std::string> SyncReportLines(const sync::SyncOutcome& outcome);
 
+// UTF-8 text for one line of a terminal: C0 controls, DEL and the C1 range (which some terminals
+// obey as escapes) become "?".
+std::string OnOneLine(std::string utf8);
+
 // A title path as one line of text ("Amis/Dupont Jean"), UTF-8, control characters made "?".
 std::string TitlePathText(const sync::TitlePathBytes& path);
 

@@ -6,6 +6,7 @@
 #include "vcard/vcard_address_choice.h"
 #include "vcard/vcard_controls.h"
 #include "vcard/vcard_export.h"
+#include "vcard/vcard_fitting.h"
 #include "vcard/vcard_mapping.h"
 #include "vcard/vcard_reader.h"
 #include "vcard/vcard_text.h"
@@ -43,26 +44,13 @@ std::size_t RowIndex(const FieldMapping& row) {
     return static_cast<std::size_t>(&row - kFieldMappings.data());
 }
 
-Change Noted(Change::Kind kind, std::string_view label, std::size_t count,
-             std::size_t capacity = 0) {
-    return {kind, label, count, capacity, {}};
-}
-
 // A text of the card as the code page holds it, with controls cleaned for its shape.
 std::string CodePageText(std::string_view utf8, vcard::TextShape shape, std::string_view label,
                          std::vector<Change>& changes) {
-    std::string bytes;
-    if (const std::size_t replaced = vcard::ToCodePage(utf8, bytes); replaced > 0)
-        changes.push_back(Noted(Change::Replaced, label, replaced));
+    std::string bytes = vcard::Converted(utf8, label, changes);
     if (shape == vcard::TextShape::Memo)
         bytes = NormalizeLineEnds(bytes);
-    const vcard::ControlsCleaned cleaned = vcard::CleanControls(bytes, shape);
-    if (cleaned.lineBreaks > 0)
-        changes.push_back(Noted(Change::LineBreaks, label, cleaned.lineBreaks));
-    if (cleaned.tabs > 0)
-        changes.push_back(Noted(Change::Tabs, label, cleaned.tabs));
-    if (cleaned.removed > 0)
-        changes.push_back(Noted(Change::Controls, label, cleaned.removed));
+    vcard::WithoutControls(bytes, shape, label, changes);
     return bytes;
 }
 
@@ -75,10 +63,7 @@ std::string FieldText(std::string_view utf8, const FieldMapping& row,
     std::string bytes =
         CodePageText(utf8, row.multiLine ? vcard::TextShape::Memo : vcard::TextShape::OneLine,
                      row.label, changes);
-    if (bytes.size() > row.capacity) {
-        changes.push_back(Noted(Change::Cut, row.label, bytes.size(), row.capacity));
-        bytes.resize(row.capacity);
-    }
+    vcard::CutTo(bytes, row.capacity, row.label, changes);
     return bytes;
 }
 

@@ -4,6 +4,7 @@
 #include "directory/entry_fields.h"
 #include "vcard_address_choice.h"
 #include "vcard_controls.h"
+#include "vcard_fitting.h"
 #include "vcard_facts.h"
 #include "vcard_mapping.h"
 #include "vcard_text.h"
@@ -22,11 +23,6 @@ namespace {
 constexpr std::string_view kOtherNameLabel = "Nom";
 constexpr std::string_view kNotesSeparator = "\r\n";
 constexpr std::string_view kLabelSeparator = " : ";
-
-Change Noted(Change::Kind kind, std::string_view label, std::size_t count = 0,
-             std::size_t capacity = 0, std::string labels = {}) {
-    return {kind, label, count, capacity, std::move(labels)};
-}
 
 std::size_t RowIndex(const FieldMapping& row) {
     return static_cast<std::size_t>(&row - kFieldMappings.data());
@@ -465,39 +461,6 @@ void Sort(const Card& card, CardContent& content) {
         content.title = NameFromN(nameParts->value, escapes);
     if (!named && TrimBlanks(content.title).empty() && organisation)
         content.title = JoinNonEmpty(Components(organisation->value, escapes, ", "), ", ");
-}
-
-// A text in the code page into `out`, with what that took noted in `changes`.
-void Converted(std::string_view utf8, std::string_view label, std::vector<Change>& changes,
-               std::string& out) {
-    if (const std::size_t replaced = ToCodePage(utf8, out); replaced > 0)
-        changes.push_back(Noted(Change::Replaced, label, replaced));
-}
-
-std::string Converted(std::string_view utf8, std::string_view label, std::vector<Change>& changes) {
-    std::string out;
-    Converted(utf8, label, changes, out);
-    return out;
-}
-
-// Drops the control characters a text of that shape may not hold, noting what went.
-void WithoutControls(std::string& bytes, TextShape shape, std::string_view label,
-                     std::vector<Change>& changes) {
-    const ControlsCleaned cleaned = CleanControls(bytes, shape);
-    if (cleaned.lineBreaks > 0)
-        changes.push_back(Noted(Change::LineBreaks, label, cleaned.lineBreaks));
-    if (cleaned.tabs > 0)
-        changes.push_back(Noted(Change::Tabs, label, cleaned.tabs));
-    if (cleaned.removed > 0)
-        changes.push_back(Noted(Change::Controls, label, cleaned.removed));
-}
-
-void CutTo(std::string& bytes, std::size_t capacity, std::string_view label,
-           std::vector<Change>& changes) {
-    if (bytes.size() <= capacity)
-        return;
-    changes.push_back(Noted(Change::Cut, label, bytes.size(), capacity));
-    bytes.resize(capacity);
 }
 
 bool IsBlankByte(char c) {

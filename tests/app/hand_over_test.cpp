@@ -54,6 +54,19 @@ protected:
                          [this](const QByteArray& path) { opened << path; });
         ASSERT_TRUE(channel.listen());
     }
+    // A second copy started with `path` hands it to the running `window`, which loads it.
+    void handOverTo(TForm1& window, const std::string& path) {
+        auto* requests = new OpenRequests(window);
+        InstanceChannel channel(QStringLiteral("kalepo"), runtimeFolder());
+        QObject::connect(&channel, &InstanceChannel::openRequested, requests,
+                         &OpenRequests::request);
+        listen(channel);
+        ProgramProcess second(folder);
+        second.start({path});
+        EXPECT_EQ(second.waitForExit(20000), 0);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return window.CurrentFile == PathText(path); }, 5000));
+    }
     std::string directory(const std::string& name, const std::string& outline) {
         const std::string path = folder.file(name);
         SaveDirectory(ParseOutline(outline), path);
@@ -103,17 +116,7 @@ class OddNamesLoaded : public HandOver, public ::testing::WithParamInterface<Odd
 TEST_P(OddNamesLoaded, InTheRunningWindow) {
     const std::string path = directory(GetParam().fileName, "T\n\tT1");
     StartedWindow app(folder);
-    TForm1& window = app.start();
-    auto* requests = new OpenRequests(window);
-    InstanceChannel channel(QStringLiteral("kalepo"), runtimeFolder());
-    QObject::connect(&channel, &InstanceChannel::openRequested, requests, &OpenRequests::request);
-    listen(channel);
-
-    ProgramProcess second(folder);
-    second.start({path});
-    EXPECT_EQ(second.waitForExit(20000), 0);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return window.CurrentFile == PathText(path); }, 5000));
+    ASSERT_NO_FATAL_FAILURE(handOverTo(app.start(), path));
     EXPECT_EQ(app.shape(), "T .T1");
 }
 
@@ -128,16 +131,7 @@ TEST_F(HandOver, ANameNotInUtf8IsThatFileAndNoOther) {
     const std::string lookalike =
         directory(QFile::encodeName(QFile::decodeName(B(latin1))).toStdString(), "X");
     StartedWindow app(folder);
-    TForm1& window = app.start();
-    auto* requests = new OpenRequests(window);
-    InstanceChannel channel(QStringLiteral("kalepo"), runtimeFolder());
-    QObject::connect(&channel, &InstanceChannel::openRequested, requests, &OpenRequests::request);
-    listen(channel);
-
-    ProgramProcess second(folder);
-    second.start({latin1});
-    EXPECT_EQ(second.waitForExit(20000), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.CurrentFile == PathText(latin1); }, 5000));
+    ASSERT_NO_FATAL_FAILURE(handOverTo(app.start(), latin1));
     EXPECT_EQ(app.shape(), "L");
     app.action("Sauver1")->trigger();
     EXPECT_EQ(testing::ReadFileBytes(latin1), "L\r\n");

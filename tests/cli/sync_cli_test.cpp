@@ -83,18 +83,7 @@ protected:
         SaveDirectory(tree, pair(name));
     }
 
-    // The cards the server holds, as files of its storage.
-    std::size_t cardsOnServer() const {
-        std::size_t count = 0;
-        const fs::path root = server.folder() / "storage";
-        if (!fs::exists(root))
-            return 0;
-        for (const auto& file : fs::recursive_directory_iterator(root))
-            if (file.path().extension() == ".vcf" &&
-                file.path().string().find(".Radicale.cache") == std::string::npos)
-                ++count;
-        return count;
-    }
+    std::size_t cardsOnServer() const { return server.cardCount(); }
 
     // A request as a phone's contacts app sends it, through Python's standard library.
     int phone(const std::string& method, const std::string& path, const std::string& body = "") {

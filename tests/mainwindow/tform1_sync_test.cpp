@@ -112,21 +112,7 @@ protected:
         SaveDirectory(tree, pair(name));
     }
 
-    // The cards in the server's storage; counted again when the server moved files meanwhile.
-    std::size_t cardsOnServer() const {
-        const fs::path root = server.folder() / "storage";
-        for (;;) {
-            std::size_t count = 0;
-            std::error_code error;
-            fs::recursive_directory_iterator file(root, error), end;
-            for (; !error && file != end; file.increment(error))
-                if (file->path().extension() == ".vcf" &&
-                    file->path().string().find(".Radicale.cache") == std::string::npos)
-                    ++count;
-            if (!error || !fs::exists(root))
-                return error ? 0 : count;
-        }
-    }
+    std::size_t cardsOnServer() const { return server.cardCount(); }
 
     // The report of the last sync, whose window is closed once read.
     QString report() {

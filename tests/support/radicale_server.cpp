@@ -185,4 +185,19 @@ void RadicaleServer::stop() {
     pid_ = -1;
 }
 
+std::size_t RadicaleServer::cardCount() const {
+    const std::filesystem::path root = folder() / "storage";
+    for (;;) {
+        std::size_t count = 0;
+        std::error_code error;
+        std::filesystem::recursive_directory_iterator file(root, error), end;
+        for (; !error && file != end; file.increment(error))
+            if (file->path().extension() == ".vcf" &&
+                file->path().string().find(".Radicale.cache") == std::string::npos)
+                ++count;
+        if (!error || !std::filesystem::exists(root))
+            return error ? 0 : count;
+    }
+}
+
 } // namespace kalepo::testing

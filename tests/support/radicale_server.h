@@ -54,6 +54,9 @@ public:
     void stop();
 
     std::string log() const;
+    // The cards in the server's storage (its own cache left out); counted again when the server
+    // moved files meanwhile.
+    std::size_t cardCount() const;
     const std::filesystem::path& folder() const { return temp_.path(); }
 
 private:

@@ -1,30 +1,13 @@
 #include "tests/sync/fake_card_server.h"
 
+#include "tests/sync/sync_test_support.h"
+
 #include <algorithm>
 #include <set>
 
 namespace kalepo::sync::testing {
 
 namespace {
-
-std::vector<std::string> UnfoldedLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        start = end + 1;
-        if (!line.empty() && (line.front() == ' ' || line.front() == '\t') && !lines.empty())
-            lines.back() += line.substr(1);
-        else if (!line.empty())
-            lines.push_back(line);
-    }
-    return lines;
-}
 
 std::string NameOf(const std::string& line) {
     std::string name = line.substr(0, line.find_first_of(";:"));
@@ -36,7 +19,7 @@ std::string NameOf(const std::string& line) {
 } // namespace
 
 std::string ServerRewrite(const std::string& text, std::size_t revision) {
-    std::vector<std::string> lines = UnfoldedLines(text);
+    std::vector<std::string> lines = Unfolded(text);
     std::vector<std::string> body;
     std::string version = "VERSION:3.0";
     for (const std::string& line : lines) {
